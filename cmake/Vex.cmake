@@ -1,0 +1,67 @@
+# Build and test helpers shared by every module.
+include(CTest)
+include(GoogleTest)
+
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+if(CMAKE_CROSSCOMPILING)
+  # Cross-built programs run through Wine, in a prefix that belongs to this build tree.
+  set(VEX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+
+  # One warm wineserver (and, without a display, one Xvfb) for the whole run.
+  add_test(NAME wine.setup COMMAND ${CMAKE_BINARY_DIR}/wine-run --setup)
+  add_test(NAME wine.cleanup COMMAND ${CMAKE_BINARY_DIR}/wine-run --cleanup)
+  set_tests_properties(wine.setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+  set_tests_properties(wine.cleanup PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 120)
+  set(VEX_TEST_FIXTURE wine)
+endif()
+
+# vex_add_gtest(<target> SOURCES <files...> [LIBS <libs...>] [WIN32_GUI])
+# A GoogleTest program whose cases each become a CTest test (run under Wine when cross-built).
+function(vex_add_gtest target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(props TIMEOUT 120)
+  if(VEX_TEST_FIXTURE)
+    list(APPEND props FIXTURES_REQUIRED ${VEX_TEST_FIXTURE})
+  endif()
+  gtest_discover_tests(${target}
+    TEST_PREFIX "${target}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    PROPERTIES ${props})
+endfunction()
+
+# vex_add_test(NAME <name> COMMAND <cmd...>): a plain test; Windows programs run under Wine.
+function(vex_add_test)
+  cmake_parse_arguments(ARG "" "NAME" "COMMAND" ${ARGN})
+  add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 120)
+  if(VEX_TEST_FIXTURE)
+    set_tests_properties(${ARG_NAME} PROPERTIES FIXTURES_REQUIRED ${VEX_TEST_FIXTURE})
+  endif()
+endfunction()
+
+# vex_windows_dll(<target> <def-file>): a DLL named exactly <target>.dll whose exports
+# carry their plain names (the .def file maps each name to its decorated stdcall symbol).
+function(vex_windows_dll target def_file)
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${target})
+  target_sources(${target} PRIVATE ${def_file})
+endfunction()
+
+# vex_check_exports(<target> <name...>): the export table holds exactly these plain names.
+function(vex_check_exports target)
+  if(NOT WIN32)
+    return()
+  endif()
+  add_test(NAME ${target}.exports
+           COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-exports $<TARGET_FILE:${target}> ${ARGN})
+endfunction()
