@@ -51,7 +51,9 @@ function(vex_add_test)
 endfunction()
 
 # vex_windows_dll(<target> <def-file>): a DLL named exactly <target>.dll whose exports
-# carry their plain names (the .def file maps each name to its decorated stdcall symbol).
+# carry their plain names. The .def file maps each name to its decorated stdcall symbol
+# ("CreateInstance = CreateInstance@4"); mark nothing __declspec(dllexport), or the
+# decorated name is exported beside the plain one.
 function(vex_windows_dll target def_file)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${target})
   target_sources(${target} PRIVATE ${def_file})
