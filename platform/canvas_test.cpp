@@ -1,0 +1,110 @@
+#include "canvas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 24-bit memory surface, read back pixel by pixel through GDI.
+struct MemSurface {
+  HDC dc;
+  HBITMAP bmp;
+  HGDIOBJ old;
+  MemSurface(int w, int h) {
+    HDC screen = GetDC(nullptr);
+    dc = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    old = SelectObject(dc, bmp);
+    RECT r{0, 0, w, h};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  ~MemSurface() {
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+  }
+};
+
+TEST(Canvas, FillsLinesAndPixelsLandExactly) {
+  MemSurface s(20, 20);
+  TCanvas c(s.dc);
+  c.Brush().SetColor(RGB(10, 20, 30));
+  c.FillRect(RECT{2, 2, 5, 5});
+  EXPECT_EQ(c.Pixel(2, 2), RGB(10, 20, 30));
+  EXPECT_EQ(c.Pixel(4, 4), RGB(10, 20, 30));
+  EXPECT_EQ(c.Pixel(5, 5), RGB(255, 255, 255));  // right/bottom exclusive
+
+  c.Pen().SetColor(RGB(200, 0, 0));
+  c.MoveTo(0, 10);
+  c.LineTo(5, 10);
+  EXPECT_EQ(c.Pixel(0, 10), RGB(200, 0, 0));
+  EXPECT_EQ(c.Pixel(4, 10), RGB(200, 0, 0));
+  EXPECT_EQ(c.Pixel(5, 10), RGB(255, 255, 255));
+
+  c.FillSolid(RECT{10, 10, 12, 12}, RGB(1, 2, 3));
+  EXPECT_EQ(c.Pixel(11, 11), RGB(1, 2, 3));
+  c.SetPixel(15, 15, RGB(7, 8, 9));
+  EXPECT_EQ(c.Pixel(15, 15), RGB(7, 8, 9));
+}
+
+TEST(Canvas, ChangingObjectsWhileBoundAndUnbindingRestoresOriginals) {
+  MemSurface s(10, 10);
+  HGDIOBJ origBrush = GetCurrentObject(s.dc, OBJ_BRUSH);
+  HGDIOBJ origFont = GetCurrentObject(s.dc, OBJ_FONT);
+  {
+    TCanvas c(s.dc);
+    for (int i = 0; i < 5; ++i) {
+      c.Brush().SetColor(RGB(i * 40, 0, 0));
+      c.FillRect(RECT{0, 0, 1, 1});
+      EXPECT_EQ(c.Pixel(0, 0), RGB(i * 40, 0, 0));
+      c.Font().SetHeight(-10 - i);
+      c.TextExtent("x");
+    }
+    c.SetHandle(nullptr);
+    EXPECT_EQ(GetCurrentObject(s.dc, OBJ_BRUSH), origBrush);
+    EXPECT_EQ(GetCurrentObject(s.dc, OBJ_FONT), origFont);
+  }
+}
+
+TEST(Canvas, ClipAndOriginAreSavedAndRestored) {
+  MemSurface s(20, 20);
+  TCanvas c(s.dc);
+  int st = c.SaveState();
+  c.MoveOrigin(5, 5);
+  c.IntersectClip(RECT{0, 0, 3, 3});
+  RECT clip = c.ClipRect();
+  EXPECT_EQ(clip.left, 0);
+  EXPECT_EQ(clip.right, 3);
+  c.FillSolid(RECT{-5, -5, 10, 10}, RGB(0, 0, 255));
+  c.RestoreState(st);
+  EXPECT_EQ(c.Pixel(5, 5), RGB(0, 0, 255));
+  EXPECT_EQ(c.Pixel(7, 7), RGB(0, 0, 255));
+  EXPECT_EQ(c.Pixel(8, 8), RGB(255, 255, 255));
+  EXPECT_EQ(c.Pixel(4, 4), RGB(255, 255, 255));
+  c.ExcludeClip(RECT{0, 0, 20, 20});
+  EXPECT_TRUE(c.ClipIsEmpty());
+}
+
+TEST(Canvas, TextRectEllipsisShortensToTheRect) {
+  MemSurface s(200, 40);
+  TCanvas c(s.dc);
+  std::string text = "A rather long caption that cannot fit";
+  int full = c.TextWidth(text);
+  RECT r{0, 0, full / 3, 20};
+  RECT calc = r;
+  c.TextRect(calc, text, tfSingleLine | tfEndEllipsis | tfCalcRect);
+  EXPECT_LE(calc.right - calc.left, full / 3);
+  RECT fit{0, 0, 0, 0};
+  c.TextRect(fit, "Wide", tfSingleLine | tfCalcRect);
+  EXPECT_EQ(fit.right, c.TextWidth("Wide"));
+  EXPECT_GT(c.TextHeight("Wy"), 0);
+}
+
+}  // namespace
