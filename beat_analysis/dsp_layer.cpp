@@ -1,0 +1,568 @@
+#include "dsp_layer.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#if defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
+#include <xmmintrin.h>
+#define BREVANT_HAVE_SSE 1
+#endif
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__i386__) || defined(__x86_64__))
+#include <cpuid.h>
+#define BREVANT_HAVE_CPUID 1
+#endif
+
+namespace brevant {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool IsPowerOfTwo(std::int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
+
+float* AllocFloats(std::int32_t n) {
+    if (n <= 0 || static_cast<std::size_t>(n) > std::numeric_limits<std::size_t>::max() / sizeof(float))
+        return nullptr;
+    return static_cast<float*>(
+        ::operator new(static_cast<std::size_t>(n) * sizeof(float), std::align_val_t(16), std::nothrow));
+}
+
+void FreeFloats(float* p) {
+    if (p) ::operator delete(p, std::align_val_t(16));
+}
+
+// ---- elementwise routines ----
+
+float* AllocVector(std::int32_t n) { return AllocFloats(n); }
+
+void FreeVector(float** p) {
+    if (!p) return;
+    FreeFloats(*p);
+    *p = nullptr;
+}
+
+void ZeroVector(float* p, std::int32_t n) {
+    if (p && n > 0) std::memset(p, 0, static_cast<std::size_t>(n) * sizeof(float));
+}
+
+void MultiplyScalar(float* p, const float* w, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) p[i] *= w[i];
+}
+
+void MagnitudeScalar(float* dst, const float* src, std::int32_t n) {
+    if (n <= 0) return;
+    const float r0 = std::fabs(src[0]);
+    for (std::int32_t k = 1; k < n; ++k) {
+        const float re = src[2 * k], im = src[2 * k + 1];
+        dst[k] = std::sqrt(re * re + im * im);
+    }
+    dst[0] = r0;
+}
+
+#if BREVANT_HAVE_SSE
+void MultiplySse(float* p, const float* w, std::int32_t n) {
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_ps(p + i, _mm_mul_ps(_mm_loadu_ps(p + i), _mm_loadu_ps(w + i)));
+    for (; i < n; ++i) p[i] *= w[i];
+}
+
+void MagnitudeSse(float* dst, const float* src, std::int32_t n) {
+    if (n <= 0) return;
+    const float r0 = std::fabs(src[0]);
+    std::int32_t k = 0;
+    // Writes of one block land at or below the reads already done, so dst may equal src.
+    for (; k + 4 <= n; k += 4) {
+        const __m128 a = _mm_loadu_ps(src + 2 * k);
+        const __m128 b = _mm_loadu_ps(src + 2 * k + 4);
+        const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(dst + k, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im))));
+    }
+    for (; k < n; ++k) {
+        const float re = src[2 * k], im = src[2 * k + 1];
+        dst[k] = std::sqrt(re * re + im * im);
+    }
+    dst[0] = r0;
+}
+#endif
+
+}  // namespace
+
+// ---- transform core: real FFT of N points through a complex FFT of N/2 points ----
+
+struct Core {
+    std::int32_t N = 0;
+    std::int32_t n = 0;  // N / 2 complex points
+    bool vector = false;
+    std::uint32_t* rev = nullptr;  // bit reversal of 0..n-1
+    float* twRe = nullptr;         // stage twiddles, stage of half-size m at [m - 1 .. 2m - 2]
+    float* twIm = nullptr;
+    float* pcRe = nullptr;  // cos(2 pi k / N), k = 0..n/2
+    float* pcIm = nullptr;  // -sin(2 pi k / N)
+    float* re = nullptr;
+    float* im = nullptr;
+
+    ~Core() {
+        delete[] rev;
+        FreeFloats(twRe);
+        FreeFloats(twIm);
+        FreeFloats(pcRe);
+        FreeFloats(pcIm);
+        FreeFloats(re);
+        FreeFloats(im);
+    }
+
+    static Core* Make(std::int32_t size, bool vector);
+    void Stages(float* R, float* I) const;
+    void StagesFrom(float* R, float* I, std::int32_t m) const;
+    // Forward transform of src (N reals); packed == true writes packed order, else half-complex.
+    void Forward(float* dst, const float* src, bool packed);
+    // Half-complex src to N reals (unscaled).
+    void Inverse(float* dst, const float* src);
+};
+
+Core* Core::Make(std::int32_t size, bool vector) {
+    if (size < 2 || !IsPowerOfTwo(size)) return nullptr;
+    Core* c = new (std::nothrow) Core;
+    if (!c) return nullptr;
+    c->N = size;
+    c->n = size / 2;
+    c->vector = vector;
+    const std::int32_t n = c->n;
+    const std::int32_t half = n / 2 + 1;
+    c->rev = new (std::nothrow) std::uint32_t[static_cast<std::size_t>(n)];
+    c->twRe = AllocFloats(n);
+    c->twIm = AllocFloats(n);
+    c->pcRe = AllocFloats(half);
+    c->pcIm = AllocFloats(half);
+    c->re = AllocFloats(n);
+    c->im = AllocFloats(n);
+    if (!c->rev || !c->twRe || !c->twIm || !c->pcRe || !c->pcIm || !c->re || !c->im) {
+        delete c;
+        return nullptr;
+    }
+    int bits = 0;
+    while ((1 << bits) < n) ++bits;
+    for (std::int32_t j = 0; j < n; ++j) {
+        std::uint32_t r = 0;
+        for (int b = 0; b < bits; ++b)
+            if (j & (1 << b)) r |= 1u << (bits - 1 - b);
+        c->rev[j] = r;
+    }
+    for (std::int32_t m = 1; m < n; m *= 2)
+        for (std::int32_t j = 0; j < m; ++j) {
+            const double a = -kPi * j / m;
+            c->twRe[m - 1 + j] = static_cast<float>(std::cos(a));
+            c->twIm[m - 1 + j] = static_cast<float>(std::sin(a));
+        }
+    for (std::int32_t k = 0; k < half; ++k) {
+        const double a = 2.0 * kPi * k / size;
+        c->pcRe[k] = static_cast<float>(std::cos(a));
+        c->pcIm[k] = static_cast<float>(-std::sin(a));
+    }
+    return c;
+}
+
+void Core::Stages(float* R, float* I) const {
+    if (n < 2) return;
+    if (n == 2) {
+        const float r0 = R[0], i0 = I[0];
+        R[0] = r0 + R[1];
+        I[0] = i0 + I[1];
+        R[1] = r0 - R[1];
+        I[1] = i0 - I[1];
+        return;
+    }
+    // The first two radix-2 stages together: twiddles 1 and -i.
+    for (std::int32_t g = 0; g < n; g += 4) {
+        const float a0r = R[g] + R[g + 1], a0i = I[g] + I[g + 1];
+        const float a1r = R[g] - R[g + 1], a1i = I[g] - I[g + 1];
+        const float a2r = R[g + 2] + R[g + 3], a2i = I[g + 2] + I[g + 3];
+        const float a3r = R[g + 2] - R[g + 3], a3i = I[g + 2] - I[g + 3];
+        R[g] = a0r + a2r;
+        I[g] = a0i + a2i;
+        R[g + 2] = a0r - a2r;
+        I[g + 2] = a0i - a2i;
+        R[g + 1] = a1r + a3i;
+        I[g + 1] = a1i - a3r;
+        R[g + 3] = a1r - a3i;
+        I[g + 3] = a1i + a3r;
+    }
+    StagesFrom(R, I, 4);
+}
+
+void Core::StagesFrom(float* R, float* I, std::int32_t first) const {
+    for (std::int32_t m = first; m < n; m *= 2) {
+        const float* wr = twRe + (m - 1);
+        const float* wi = twIm + (m - 1);
+#if BREVANT_HAVE_SSE
+        if (vector) {
+            // R and I are 16-byte aligned and m >= 4, so every lane group is aligned too.
+            for (std::int32_t s = 0; s < n; s += 2 * m) {
+                float* ar = R + s;
+                float* ai = I + s;
+                float* br = ar + m;
+                float* bi = ai + m;
+                for (std::int32_t j = 0; j < m; j += 4) {
+                    const __m128 w_r = _mm_loadu_ps(wr + j);
+                    const __m128 w_i = _mm_loadu_ps(wi + j);
+                    const __m128 xr = _mm_load_ps(br + j);
+                    const __m128 xi = _mm_load_ps(bi + j);
+                    const __m128 tr = _mm_sub_ps(_mm_mul_ps(xr, w_r), _mm_mul_ps(xi, w_i));
+                    const __m128 ti = _mm_add_ps(_mm_mul_ps(xr, w_i), _mm_mul_ps(xi, w_r));
+                    const __m128 ur = _mm_load_ps(ar + j);
+                    const __m128 ui = _mm_load_ps(ai + j);
+                    _mm_store_ps(ar + j, _mm_add_ps(ur, tr));
+                    _mm_store_ps(ai + j, _mm_add_ps(ui, ti));
+                    _mm_store_ps(br + j, _mm_sub_ps(ur, tr));
+                    _mm_store_ps(bi + j, _mm_sub_ps(ui, ti));
+                }
+            }
+            continue;
+        }
+#endif
+        for (std::int32_t s = 0; s < n; s += 2 * m) {
+            float* ar = R + s;
+            float* ai = I + s;
+            float* br = ar + m;
+            float* bi = ai + m;
+            for (std::int32_t j = 0; j < m; ++j) {
+                const float tr = br[j] * wr[j] - bi[j] * wi[j];
+                const float ti = br[j] * wi[j] + bi[j] * wr[j];
+                const float ur = ar[j], ui = ai[j];
+                ar[j] = ur + tr;
+                ai[j] = ui + ti;
+                br[j] = ur - tr;
+                bi[j] = ui - ti;
+            }
+        }
+    }
+}
+
+void Core::Forward(float* dst, const float* src, bool packed) {
+    for (std::int32_t j = 0; j < n; ++j) {
+        const std::uint32_t r = rev[j];
+        re[j] = src[2 * r];
+        im[j] = src[2 * r + 1];
+    }
+    Stages(re, im);
+    // Split the half-size spectrum Z = E + iO into the spectrum of the real input.
+    const float z0r = re[0], z0i = im[0];
+    dst[0] = z0r + z0i;
+    if (packed)
+        dst[1] = z0r - z0i;
+    else
+        dst[n] = z0r - z0i;
+    for (std::int32_t k = 1; k <= n / 2; ++k) {
+        const std::int32_t q = n - k;
+        const float zr = re[k], zi = im[k], cr = re[q], ci = im[q];
+        const float er = 0.5f * (zr + cr), ei = 0.5f * (zi - ci);
+        const float orr = 0.5f * (zi + ci), oi = -0.5f * (zr - cr);
+        const float wr = pcRe[k], wi = pcIm[k];
+        const float tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;
+        const float xkr = er + tr, xki = ei + ti;     // X[k]
+        const float xqr = er - tr, xqi = -(ei - ti);  // X[n - k] = conj(E - W^k O)
+        if (packed) {
+            dst[2 * k] = xkr;
+            dst[2 * k + 1] = xki;
+            dst[2 * q] = xqr;
+            dst[2 * q + 1] = xqi;
+        } else {
+            dst[q] = xqr;
+            dst[N - q] = xqi;
+            dst[k] = xkr;
+            dst[N - k] = xki;
+        }
+    }
+}
+
+void Core::Inverse(float* dst, const float* src) {
+    // Rebuild 2Z from the half-complex spectrum, in bit-reversed places.
+    const float x0 = src[0], xn = src[n];
+    re[rev[0]] = x0 + xn;
+    im[rev[0]] = x0 - xn;
+    for (std::int32_t k = 1; k <= n / 2; ++k) {
+        const std::int32_t q = n - k;
+        const float xkr = src[k], xki = src[N - k];
+        const float xqr = src[q], xqi = src[N - q];
+        // E = X[k] + conj X[q], O = (X[k] - conj X[q]) * conj W^k; 2Z[k] = E + iO.
+        const float er = xkr + xqr, ei = xki - xqi;
+        const float dr = xkr - xqr, di = xki + xqi;
+        const float wr = pcRe[k], wi = -pcIm[k];
+        const float orr = dr * wr - di * wi, oi = dr * wi + di * wr;
+        re[rev[k]] = er - oi;
+        im[rev[k]] = ei + orr;
+        if (k != q) {
+            // 2Z[q] = conj E + i conj(O) * (-1): W^q = -conj W^k.
+            re[rev[q]] = er + oi;
+            im[rev[q]] = -ei + orr;
+        }
+    }
+    // Inverse by the swap identity: forward transform with real and imaginary roles exchanged.
+    Stages(im, re);
+    for (std::int32_t j = 0; j < n; ++j) {
+        dst[2 * j] = re[j];
+        dst[2 * j + 1] = im[j];
+    }
+}
+
+// ---- windowed FFT of the onset detector ----
+
+namespace {
+
+void FillWindow(float* w, std::int32_t count, std::int32_t type, std::int32_t transformSize) {
+    const double denom = (type == WINDOW_BLACKMAN_SYMMETRIC) ? count - 1 : transformSize;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (type == WINDOW_BLACKMAN_N || (type == WINDOW_BLACKMAN_SYMMETRIC && denom > 0)) {
+            const double a = 2.0 * kPi * i / denom;
+            const double v = 0.42 - 0.5 * std::cos(a) + 0.08 * std::cos(2.0 * a);
+            w[i] = static_cast<float>(v < 0.0 ? 0.0 : v);  // rounding can dip just below 0 at the ends
+        } else {
+            w[i] = 1.0f;
+        }
+    }
+}
+
+}  // namespace
+
+struct WindowedFftAccess {
+    static void Kill(WindowedFft* f) { delete f; }
+    static std::int32_t Create(bool vector, WindowedFft** out, std::int32_t length, std::int32_t factor,
+                               std::int32_t type) {
+        WindowedFft* f = new (std::nothrow) WindowedFft;
+        if (!f) return ERR_NO_MEMORY;
+        f->length_ = length;
+        f->size_ = length * factor;
+        f->window_ = AllocFloats(length);
+        f->work_ = AllocFloats(f->size_);
+        f->core_ = Core::Make(f->size_, vector);
+        if (!f->window_ || !f->work_ || !f->core_) {
+            delete f;
+            return ERR_NO_MEMORY;
+        }
+        FillWindow(f->window_, length, type, f->size_);
+        *out = f;
+        return OK;
+    }
+};
+
+WindowedFft::~WindowedFft() {
+    FreeFloats(window_);
+    FreeFloats(work_);
+    delete core_;
+}
+
+void WindowedFft::Forward(float* dst, const float* src) {
+    std::memcpy(work_, src, static_cast<std::size_t>(length_) * sizeof(float));
+    std::memset(work_ + length_, 0, static_cast<std::size_t>(size_ - length_) * sizeof(float));
+#if BREVANT_HAVE_SSE
+    if (core_->vector)
+        MultiplySse(work_, window_, length_);
+    else
+#endif
+        MultiplyScalar(work_, window_, length_);
+    core_->Forward(dst, work_, true);
+}
+
+namespace {
+
+std::int32_t CreateWindowedFftFor(bool vector, WindowedFft** out, std::int32_t length, std::int32_t factor,
+                                  std::int32_t type) {
+    if (!out) return ERR_INVALID;
+    *out = nullptr;
+    if (length <= 0 || factor <= 0 || length % 4 != 0 || !IsPowerOfTwo(length) || !IsPowerOfTwo(factor))
+        return ERR_INVALID;
+    if (length > std::numeric_limits<std::int32_t>::max() / factor) return ERR_INVALID;
+    return WindowedFftAccess::Create(vector, out, length, factor, type);
+}
+
+std::int32_t CreateWindowedFftScalar(WindowedFft** out, std::int32_t length, std::int32_t factor,
+                                     std::int32_t type) {
+    return CreateWindowedFftFor(false, out, length, factor, type);
+}
+
+std::int32_t CreateWindowedFftVector(WindowedFft** out, std::int32_t length, std::int32_t factor,
+                                     std::int32_t type) {
+    return CreateWindowedFftFor(true, out, length, factor, type);
+}
+
+std::int32_t DestroyWindowedFft(WindowedFft** fft) {
+    if (!fft || !*fft) return ERR_INVALID;
+    WindowedFftAccess::Kill(*fft);
+    *fft = nullptr;
+    return OK;
+}
+
+// ---- RealFft ----
+
+class RealFftImpl final : public RealFft {
+public:
+    explicit RealFftImpl(Core* core) : RealFft(core->N), core_(core) {}
+    ~RealFftImpl() {
+        delete core_;
+        FreeFloats(window_);
+    }
+
+    void BREVANT_CALL Destroy() override { delete this; }
+
+    void BREVANT_CALL Forward(float* p) override {
+        ApplyWindow(p);
+        core_->Forward(p, p, false);
+    }
+
+    void BREVANT_CALL Inverse(float* p) override { core_->Inverse(p, p); }
+
+    void BREVANT_CALL Magnitude(float* p) override {
+        const std::int32_t N = size_, n = N / 2;
+        p[0] = std::fabs(p[0]);
+        for (std::int32_t k = 1; k < n; ++k) p[k] = std::sqrt(p[k] * p[k] + p[N - k] * p[N - k]);
+        std::memset(p + n, 0, static_cast<std::size_t>(n) * sizeof(float));
+    }
+
+    void BREVANT_CALL Power(float* p) override {
+        const std::int32_t N = size_, n = N / 2;
+        p[0] = p[0] * p[0];
+        for (std::int32_t k = 1; k < n; ++k) p[k] = p[k] * p[k] + p[N - k] * p[N - k];
+        std::memset(p + n, 0, static_cast<std::size_t>(n) * sizeof(float));
+    }
+
+    void BREVANT_CALL ClampSmall(float* p, std::int32_t n) override {
+        for (std::int32_t i = 0; i < n; ++i)
+            if (p[i] < 1e-37f) p[i] = 1e-37f;
+    }
+
+    std::int32_t BREVANT_CALL InitWindow(std::int32_t type) override {
+        if (type != WINDOW_BLACKMAN_N) {
+            FreeFloats(window_);
+            window_ = nullptr;
+            return OK;
+        }
+        if (!window_) window_ = AllocFloats(size_);
+        if (!window_) return ERR_NO_MEMORY;
+        FillWindow(window_, size_, type, size_);
+        return OK;
+    }
+
+    void BREVANT_CALL ApplyWindow(float* p) override {
+        if (!window_) return;
+#if BREVANT_HAVE_SSE
+        if (core_->vector) {
+            MultiplySse(p, window_, size_);
+            return;
+        }
+#endif
+        MultiplyScalar(p, window_, size_);
+    }
+
+private:
+    Core* core_;
+    float* window_ = nullptr;
+};
+
+bool BuildIsVector(CpuBuild build) {
+#if BREVANT_HAVE_SSE
+    return build != CpuBuild::Generic;
+#else
+    (void)build;
+    return false;
+#endif
+}
+
+VectorRoutines MakeRoutines(CpuBuild build) {
+    VectorRoutines t{};
+    t.AllocVector = AllocVector;
+    t.FreeVector = FreeVector;
+    t.ZeroVector = ZeroVector;
+    t.MultiplyVector = MultiplyScalar;
+    t.MagnitudeSpectrum = MagnitudeScalar;
+    t.CreateWindowedFft = CreateWindowedFftScalar;
+    t.DestroyWindowedFft = DestroyWindowedFft;
+#if BREVANT_HAVE_SSE
+    if (BuildIsVector(build)) {
+        t.MultiplyVector = MultiplySse;
+        t.MagnitudeSpectrum = MagnitudeSse;
+        t.CreateWindowedFft = CreateWindowedFftVector;
+    }
+#else
+    (void)build;
+#endif
+    return t;
+}
+
+struct Selected {
+    CpuBuild build;
+    VectorRoutines table;
+};
+
+const Selected& TheTable() {
+    // A function-local static: filled exactly once even if two threads race to it.
+    static const Selected s = [] {
+        const CpuBuild b = DetectCpuBuild();
+        return Selected{b, MakeRoutines(b)};
+    }();
+    return s;
+}
+
+}  // namespace
+
+CpuBuild CpuBuildFromFeatures(std::uint32_t edx) {
+    if (edx & (1u << 26)) return CpuBuild::Sse2;
+    if (edx & (1u << 25)) return CpuBuild::Sse;
+    return CpuBuild::Generic;
+}
+
+CpuBuild DetectCpuBuild() {
+#if BREVANT_HAVE_CPUID
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return CpuBuild::Generic;
+    return CpuBuildFromFeatures(d);
+#else
+    return CpuBuild::Generic;
+#endif
+}
+
+void SelectVectorRoutines() { (void)TheTable(); }
+
+const VectorRoutines& Vectors() { return TheTable().table; }
+
+CpuBuild SelectedBuild() { return TheTable().build; }
+
+const VectorRoutines& VectorRoutinesFor(CpuBuild build) {
+    static const VectorRoutines generic = MakeRoutines(CpuBuild::Generic);
+    static const VectorRoutines sse = MakeRoutines(CpuBuild::Sse);
+    static const VectorRoutines sse2 = MakeRoutines(CpuBuild::Sse2);
+    switch (build) {
+        case CpuBuild::Sse2: return sse2;
+        case CpuBuild::Sse: return sse;
+        default: return generic;
+    }
+}
+
+std::int32_t CreateRealFftFor(CpuBuild build, RealFft** out, std::int32_t size, std::int32_t windowType) {
+    if (!out) return ERR_INVALID;
+    *out = nullptr;
+    if (size < 2 || !IsPowerOfTwo(size)) return ERR_INVALID;
+    Core* core = Core::Make(size, BuildIsVector(build));
+    if (!core) return ERR_NO_MEMORY;
+    auto* f = new (std::nothrow) RealFftImpl(core);
+    if (!f) {
+        delete core;
+        return ERR_NO_MEMORY;
+    }
+    if (f->InitWindow(windowType) != OK) {
+        f->Destroy();
+        return ERR_NO_MEMORY;
+    }
+    *out = f;
+    return OK;
+}
+
+std::int32_t CreateRealFft(RealFft** out, std::int32_t size, std::int32_t windowType) {
+    return CreateRealFftFor(DetectCpuBuild(), out, size, windowType);
+}
+
+}  // namespace brevant
