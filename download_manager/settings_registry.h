@@ -1,0 +1,5 @@
+#pragma once
+// The settings store's view of the system registry.
+#include "settings.h"
+
+std::shared_ptr<TSettingsRegistry> CreateSystemSettingsRegistry();
