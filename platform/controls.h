@@ -1,0 +1,338 @@
+// The window-class layer: controls with bounds and parent, windowless (graphic)
+// controls painted by their parent, windowed controls, forms, the application
+// object and the screen. Only what the owner-drawn control library needs.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+class TControl;
+class TWinControl;
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+
+enum TShiftFlag : unsigned {
+  ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64
+};
+using TShiftState = unsigned;
+TShiftState ShiftFromKeys(WPARAM keys);  // MK_* flags plus the Alt key state
+
+using TNotifyEvent = std::function<void(TObject* sender)>;
+using TMouseEvent = std::function<void(TObject* sender, TMouseButton, TShiftState, int x, int y)>;
+using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState, int x, int y)>;
+using TKeyEvent = std::function<void(TObject* sender, WORD& key, TShiftState)>;
+
+// Cursor ids: negative ones are the system's, positive ones come from the
+// application (the screen's cursor table).
+using TCursor = int;
+constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4,
+                  crSizeNESW = -6, crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10,
+                  crHourGlass = -11, crNo = -18, crHandPoint = -21, crSizeAll = -22;
+
+enum TControlStyleFlag : unsigned {
+  csOpaque = 1,          // paints its whole bounds; excluded from the parent's clip
+  csCaptureMouse = 2,    // a button press captures the mouse until release
+  csClickEvents = 4,     // a release inside after a press inside clicks
+  csDoubleClicks = 8,    // double clicks arrive as such (else as presses)
+  csAcceptsControls = 16,
+};
+
+class TPopupMenu {
+ public:
+  virtual ~TPopupMenu() = default;
+  // Screen coordinates.
+  virtual void Popup(int x, int y) = 0;
+};
+
+class TControl : public TObject {
+ public:
+  TControl();
+  ~TControl() override;
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  RECT BoundsRect() const { return RECT{FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
+  virtual void SetBounds(int left, int top, int width, int height);
+  void SetLeft(int v) { SetBounds(v, FTop, FWidth, FHeight); }
+  void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }
+  void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
+  void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, v); }
+
+  TWinControl* Parent() const { return FParent; }
+  virtual void SetParent(TWinControl* parent);
+
+  bool Visible() const { return FVisible; }
+  virtual void SetVisible(bool v);
+  // Visible itself and every parent up to a window that is shown.
+  bool Showing() const;
+  bool Enabled() const { return FEnabled; }
+  virtual void SetEnabled(bool v);
+
+  TColor Color() const { return FColor; }
+  void SetColor(TColor c);
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool v);
+  TFont& Font() { return FFont; }
+
+  int Tag = 0;
+  std::string Hint;
+  bool ShowHint = false;
+  TPopupMenu* PopupMenu = nullptr;
+  TCursor Cursor = crDefault;
+  unsigned ControlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
+
+  // The area that takes the mouse, in the control's coordinates; may reach
+  // beyond the bounds.
+  virtual RECT GetClientRect() const { return RECT{0, 0, FWidth, FHeight}; }
+  // The menu shown on a context-menu request.
+  virtual TPopupMenu* GetPopupMenu() { return PopupMenu; }
+
+  POINT ClientToScreen(POINT p) const;
+  POINT ScreenToClient(POINT p) const;
+  // Position of the control's (0,0) in the nearest window's client coordinates.
+  POINT WindowOffset() const;
+  // The nearest window control (itself when windowed).
+  virtual TWinControl* WindowControl() { return FParent; }
+
+  virtual void Invalidate();
+  void Update();
+  void Repaint() { Invalidate(); Update(); }
+  virtual bool IsWindowed() const { return false; }
+
+  bool MouseCapture() const;
+  void SetMouseCapture(bool on);
+
+  TMouseEvent OnMouseDown, OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+  TNotifyEvent OnClick, OnDblClick;
+
+  // Mouse handling, coordinates in the control's own space; the base fires the events.
+  virtual void MouseDown(TMouseButton b, TShiftState s, int x, int y);
+  virtual void MouseMove(TShiftState s, int x, int y);
+  virtual void MouseUp(TMouseButton b, TShiftState s, int x, int y);
+  virtual void Click();
+  virtual void DblClick();
+  // Notifications from the application's mouse tracking.
+  virtual void MouseEnter() {}
+  virtual void MouseLeave() {}
+  // The mouse capture was taken away (by another window or by release).
+  virtual void CaptureLost() {}
+  virtual void ParentColorChanged();
+
+  // Paint message of a windowless control: dc has its origin at the control.
+  virtual void PaintMessage(HDC) {}
+
+ protected:
+  virtual void BoundsChanged() {}
+  virtual void ColorChanged() {}
+  void InvalidateControl(bool wasVisible, bool opaque);
+
+  int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  TWinControl* FParent = nullptr;
+  bool FVisible = true;
+  bool FEnabled = true;
+  TColor FColor = clBtnFace;
+  bool FParentColor = false;
+  TFont FFont;
+  bool FClicked = false;
+
+  friend class TWinControl;
+  friend class TApplication;
+};
+
+class TGraphicControl : public TControl {
+ public:
+  TCanvas& Canvas() { return FCanvas; }
+  void PaintMessage(HDC dc) override;
+  virtual void Paint() {}
+
+ protected:
+  TCanvas FCanvas;
+};
+
+class TWinControl : public TControl {
+ public:
+  TWinControl();
+  ~TWinControl() override;
+
+  HWND Handle();
+  bool HandleAllocated() const { return FHandle != nullptr; }
+  void HandleNeeded();
+  void DestroyHandle();
+  // For controls placed in a window that is not ours (a host's window).
+  HWND ParentWindow() const { return FParentWindow; }
+  void SetParentWindow(HWND h);
+
+  int ControlCount() const { return static_cast<int>(FControls.size()); }
+  TControl* Controls(int i) const { return FControls[static_cast<size_t>(i)]; }
+  void BringToFront(TControl* c);
+  // Topmost windowless child whose client rectangle holds p (client coordinates).
+  TControl* ControlAtPos(POINT p, bool allowDisabled = false) const;
+
+  void SetBounds(int left, int top, int width, int height) override;
+  void SetVisible(bool v) override;
+  void SetEnabled(bool v) override;
+  void SetParent(TWinControl* parent) override;
+  TWinControl* WindowControl() override { return this; }
+  bool IsWindowed() const override { return true; }
+  void Invalidate() override;
+  void SetFocus();
+  bool Focused() const;
+
+  // Paints the window's own content (not its windowless children) into dc.
+  virtual void PaintWindow(HDC dc);
+  // Window content plus windowless children, opaque children excluded from the clip.
+  void PaintHandler(HDC dc);
+  void PaintControls(HDC dc);
+
+  TKeyEvent OnKeyDown, OnKeyUp;
+  virtual void KeyDown(WORD& key, TShiftState s);
+  virtual void KeyUp(WORD& key, TShiftState s);
+  virtual void KeyPress(char&) {}
+
+  // The window procedure; subclasses handle what they need and pass the rest on.
+  virtual LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT DefaultHandler(UINT msg, WPARAM wp, LPARAM lp);
+
+  static TWinControl* FromHandle(HWND h);
+
+ protected:
+  struct TCreateParams {
+    DWORD Style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    DWORD ExStyle = 0;
+    std::string Caption;
+  };
+  virtual void CreateParams(TCreateParams& p);
+  virtual void CreateWnd();
+  // Called once the window exists.
+  virtual void HandleCreated() {}
+  virtual void HandleDestroying() {}
+  virtual LRESULT WMPaint(HDC dc);
+  virtual LRESULT WMEraseBkgnd(HDC dc);
+  void FillBackground(HDC dc);
+
+  void InsertControl(TControl* c);
+  void RemoveControl(TControl* c);
+  void DispatchMouse(UINT msg, WPARAM wp, LPARAM lp);
+
+  HWND FHandle = nullptr;
+  HWND FParentWindow = nullptr;
+  std::vector<TControl*> FControls;  // z-order, bottom first
+  friend class TControl;
+  friend class TApplication;
+  friend LRESULT CALLBACK VexWindowProc(HWND, UINT, WPARAM, LPARAM);
+};
+
+class TCustomControl : public TWinControl {
+ public:
+  TCanvas& Canvas() { return FCanvas; }
+  virtual void Paint() {}
+  void PaintWindow(HDC dc) override;
+
+ protected:
+  TCanvas FCanvas;
+};
+
+enum class TCloseAction { caNone, caHide, caFree };
+
+class TForm : public TWinControl {
+ public:
+  TForm();
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& s);
+  int ClientWidth() const { return FClientWidth; }
+  int ClientHeight() const { return FClientHeight; }
+  void SetClientSize(int w, int h);
+  void Show();
+  void Hide() { SetVisible(false); }
+  void Close();
+  bool Popup = false;  // no caption or frame (menus, hints, plug-in editors)
+  std::function<void(TObject*, TCloseAction&)> OnClose;
+
+  void SetBounds(int left, int top, int width, int height) override;
+
+ protected:
+  void CreateParams(TCreateParams& p) override;
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+  std::string FCaption;
+  int FClientWidth = 0, FClientHeight = 0;
+};
+
+class TApplication : public TObject {
+ public:
+  TApplication();
+  ~TApplication() override;
+  HWND Handle();
+  std::string Title;
+
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& h);
+  TNotifyEvent OnHint;
+  // Idle handler; done = true lets the loop wait for the next message.
+  std::function<void(TObject*, bool& done)> OnIdle;
+
+  TControl* MouseControl() const { return FMouseControl; }
+  // Makes target the control under the mouse, notifying leave and enter. While
+  // a control holds the capture only it hears enter and leave.
+  void SetMouseControl(TControl* target);
+  TControl* CaptureControl() const { return FCaptureControl; }
+  void SetCaptureControl(TControl* c);
+  // Finds the control under the cursor and tracks enter, leave and hint.
+  void DoMouseIdle();
+  void Idle();
+  bool ProcessMessage();
+  void ProcessMessages();
+  void HandleMessage();
+  void Run();
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+
+  // Controls being destroyed drop out of the tracking.
+  void ControlDestroying(TControl* c);
+
+ private:
+  HWND FHandle = nullptr;
+  std::string FHint;
+  TControl* FMouseControl = nullptr;
+  TControl* FCaptureControl = nullptr;
+  bool FTerminated = false;
+};
+
+class TScreen {
+ public:
+  ~TScreen();
+  // The cursor table: negative ids are the system's shapes, positive ones installed.
+  HCURSOR Cursors(TCursor id) const;
+  void SetCursors(TCursor id, HCURSOR h);
+  // An override for every window (crDefault = none).
+  TCursor Cursor = crDefault;
+  RECT WorkAreaRect() const;
+  int MonitorCount() const;
+  RECT MonitorRect(int i) const;
+  RECT DesktopRect() const;
+
+ private:
+  std::map<TCursor, HCURSOR> FCursors;
+};
+
+TApplication& Application();
+TScreen& Screen();
+
+// Text after "|" of a hint (the long form), or the whole hint.
+std::string GetLongHint(const std::string& hint);
+std::string GetShortHint(const std::string& hint);

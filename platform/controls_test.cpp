@@ -1,0 +1,211 @@
+#include "controls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> gLog;
+
+class Probe : public TGraphicControl {
+ public:
+  Probe(TWinControl* parent, const char* name, RECT b, TColor fill) : FName(name), FFill(fill) {
+    SetBounds(b.left, b.top, b.right - b.left, b.bottom - b.top);
+    SetParent(parent);
+  }
+  RECT Hot{0, 0, 0, 0};
+  RECT GetClientRect() const override {
+    RECT r = TGraphicControl::GetClientRect();
+    return RECT{r.left - Hot.left, r.top - Hot.top, r.right + Hot.right, r.bottom + Hot.bottom};
+  }
+  void MouseEnter() override { gLog.push_back(FName + ".enter"); }
+  void MouseLeave() override { gLog.push_back(FName + ".leave"); }
+  void MouseDown(TMouseButton, TShiftState, int x, int y) override { Log("down", x, y); }
+  void MouseMove(TShiftState, int x, int y) override { Log("move", x, y); }
+  void MouseUp(TMouseButton, TShiftState, int x, int y) override { Log("up", x, y); }
+  void Click() override { gLog.push_back(FName + ".click"); }
+  void CaptureLost() override { gLog.push_back(FName + ".lost"); }
+  void Paint() override {
+    if (FFill == clNone) {
+      Canvas().SetPixel(0, 0, RGB(0, 0, 0));  // lies about being opaque
+      return;
+    }
+    Canvas().FillSolid(RECT{0, 0, Width(), Height()}, FFill);
+  }
+
+ private:
+  void Log(const char* what, int x, int y) {
+    gLog.push_back(FName + "." + what + "(" + std::to_string(x) + "," + std::to_string(y) + ")");
+  }
+  std::string FName;
+  TColor FFill;
+};
+
+class Host : public TForm {
+ public:
+  Host() {
+    Popup = true;
+    SetBounds(0, 0, 200, 100);
+    SetColor(RGB(0, 160, 0));
+  }
+  int windowPaints = 0;
+  void PaintWindow(HDC dc) override {
+    ++windowPaints;
+    TForm::PaintWindow(dc);
+  }
+  void MouseEnter() override { gLog.push_back("host.enter"); }
+  void MouseLeave() override { gLog.push_back("host.leave"); }
+};
+
+LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+struct ControlsTest : ::testing::Test {
+  Host* form = nullptr;
+  void SetUp() override {
+    gLog.clear();
+    form = new Host;
+    form->Show();
+  }
+  void TearDown() override {
+    delete form;
+    Application().SetMouseControl(nullptr);
+    gLog.clear();
+  }
+  void Send(UINT msg, WPARAM wp, int x, int y) { SendMessageA(form->Handle(), msg, wp, At(x, y)); }
+};
+
+TEST_F(ControlsTest, MouseGoesToTopmostControlWhoseClientRectHoldsThePoint) {
+  auto* a = new Probe(form, "a", RECT{10, 10, 50, 50}, RGB(255, 0, 0));
+  auto* b = new Probe(form, "b", RECT{40, 10, 80, 50}, RGB(0, 0, 255));  // above a
+  auto* c = new Probe(form, "c", RECT{120, 10, 140, 30}, RGB(0, 0, 255));
+  c->Hot = RECT{10, 10, 10, 10};  // takes the mouse 10 pixels around its bounds
+  auto* d = new Probe(form, "d", RECT{160, 10, 180, 30}, RGB(0, 0, 255));
+  d->SetEnabled(false);
+
+  struct Case { int x, y; TControl* want; } cases[] = {
+      {15, 15, a}, {45, 15, b}, {79, 49, b}, {80, 49, form}, {112, 5, c},
+      {145, 35, c}, {151, 35, form}, {165, 15, form}, {5, 5, form},
+  };
+  for (const auto& k : cases) {
+    POINT p{k.x, k.y};
+    TControl* got = form->ControlAtPos(p);
+    EXPECT_EQ(got ? got : form, k.want) << k.x << "," << k.y;
+  }
+
+  Send(WM_MOUSEMOVE, 0, 15, 15);
+  Send(WM_MOUSEMOVE, 0, 16, 15);
+  Send(WM_MOUSEMOVE, 0, 45, 20);
+  Send(WM_MOUSEMOVE, 0, 112, 5);
+  Send(WM_MOUSEMOVE, 0, 5, 5);
+  std::vector<std::string> want = {"host.leave", "a.enter", "a.move(5,5)", "a.move(6,5)",
+                                   "a.leave", "b.enter", "b.move(5,10)", "b.leave", "c.enter",
+                                   "c.move(-8,-5)", "c.leave", "host.enter"};
+  // The form may or may not have been the mouse control when the test began.
+  if (!gLog.empty() && gLog.front() != "host.leave") want.erase(want.begin());
+  EXPECT_EQ(gLog, want);
+}
+
+TEST_F(ControlsTest, CaptureKeepsTheMouseAndOnlyTheCapturerHearsEnterAndLeave) {
+  auto* a = new Probe(form, "a", RECT{10, 10, 50, 50}, RGB(255, 0, 0));
+  new Probe(form, "b", RECT{100, 10, 140, 50}, RGB(0, 0, 255));
+  Send(WM_MOUSEMOVE, 0, 20, 20);
+  gLog.clear();
+
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
+  EXPECT_EQ(Application().CaptureControl(), a);
+  EXPECT_EQ(GetCapture(), form->Handle());
+  Send(WM_MOUSEMOVE, MK_LBUTTON, 110, 20);  // over b, still a's
+  Send(WM_LBUTTONUP, 0, 110, 20);           // released outside: no click
+  EXPECT_EQ(Application().CaptureControl(), nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"a.down(10,10)", "a.leave", "a.move(100,10)",
+                                            "a.up(100,10)"}));
+
+  gLog.clear();
+  Send(WM_MOUSEMOVE, 0, 20, 20);
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
+  Send(WM_LBUTTONUP, 0, 21, 21);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"b.leave", "a.enter", "a.move(10,10)", "a.down(10,10)",
+                                            "a.click", "a.up(11,11)"}));
+
+  // Capture taken away by another window tells the control.
+  gLog.clear();
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
+  HWND other = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  SetCapture(other);
+  ReleaseCapture();
+  DestroyWindow(other);
+  EXPECT_EQ(Application().CaptureControl(), nullptr);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"a.down(10,10)", "a.lost"}));
+}
+
+TEST_F(ControlsTest, ChildrenPaintInZOrderOverTheWindowWithOpaqueOnesExcluded) {
+  auto* a = new Probe(form, "a", RECT{10, 10, 50, 50}, RGB(255, 0, 0));
+  new Probe(form, "b", RECT{40, 10, 80, 50}, RGB(0, 0, 255));
+  auto* liar = new Probe(form, "liar", RECT{100, 10, 120, 30}, clNone);
+  liar->ControlStyle |= csOpaque;
+  auto* hidden = new Probe(form, "hidden", RECT{150, 10, 170, 30}, RGB(255, 0, 0));
+  hidden->SetVisible(false);
+  a->ControlStyle &= ~csOpaque;  // painted over the window's content
+
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 200, 100);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  RECT all{0, 0, 200, 100};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  form->PaintHandler(dc);
+
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 160, 0));       // window content
+  EXPECT_EQ(GetPixel(dc, 15, 15), RGB(255, 0, 0));     // a
+  EXPECT_EQ(GetPixel(dc, 45, 15), RGB(0, 0, 255));     // b above a
+  EXPECT_EQ(GetPixel(dc, 100, 10), RGB(0, 0, 0));      // liar's one pixel
+  EXPECT_EQ(GetPixel(dc, 110, 20), RGB(255, 255, 255));  // excluded from the window's paint
+  EXPECT_EQ(GetPixel(dc, 160, 20), RGB(0, 160, 0));    // hidden child not painted
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+}
+
+TEST_F(ControlsTest, HintFollowsTheMouseControlAndContextMenuFindsTheControlsMenu) {
+  auto* a = new Probe(form, "a", RECT{10, 10, 50, 50}, RGB(255, 0, 0));
+  a->Hint = "Short|Long text";
+  int hints = 0;
+  Application().OnHint = [&](TObject*) { ++hints; };
+  Send(WM_MOUSEMOVE, 0, 20, 20);
+  EXPECT_EQ(Application().Hint(), "Long text");
+  Send(WM_MOUSEMOVE, 0, 100, 80);
+  EXPECT_EQ(Application().Hint(), "");
+  EXPECT_EQ(hints, 2);
+  Application().OnHint = nullptr;
+
+  struct Menu : TPopupMenu {
+    POINT at{-1, -1};
+    void Popup(int x, int y) override { at = POINT{x, y}; }
+  } menu;
+  a->PopupMenu = &menu;
+  POINT sp = a->ClientToScreen(POINT{5, 6});
+  SendMessageA(form->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form->Handle()),
+               MAKELPARAM(sp.x, sp.y));
+  EXPECT_EQ(menu.at.x, sp.x);
+  EXPECT_EQ(menu.at.y, sp.y);
+}
+
+TEST(Screen, CursorTableAndWorkArea) {
+  HCURSOR mine = CopyCursor(LoadCursorA(nullptr, IDC_CROSS));
+  Screen().SetCursors(128, mine);
+  EXPECT_EQ(Screen().Cursors(128), mine);
+  EXPECT_EQ(Screen().Cursors(crArrow), LoadCursorA(nullptr, IDC_ARROW));
+  EXPECT_EQ(Screen().Cursors(crNone), nullptr);
+  RECT w = Screen().WorkAreaRect();
+  EXPECT_GT(w.right - w.left, 0);
+  EXPECT_GE(Screen().MonitorCount(), 1);
+  EXPECT_EQ(GetLongHint("a|b"), "b");
+  EXPECT_EQ(GetShortHint("a|b"), "a");
+  EXPECT_EQ(GetLongHint("plain"), "plain");
+}
+
+}  // namespace
