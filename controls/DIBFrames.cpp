@@ -1,0 +1,42 @@
+#include "DIBFrames.h"
+
+#include <cstdint>
+
+namespace controls {
+
+int StripFrameWidth(int width, int ilCount) { return ilCount > 0 ? width / ilCount : -ilCount; }
+
+int StripFrameCount(int width, int ilCount) {
+    if (ilCount >= 0) return ilCount;
+    return width / -ilCount;
+}
+
+TFrameRect StripFrameRect(int width, int height, int ilCount, int n) {
+    const int fw = StripFrameWidth(width, ilCount);
+    return TFrameRect{n > 0 ? n * fw : -n, 0, fw, height};
+}
+
+std::vector<int> NumberFrames(int positions, int value) {
+    if (positions <= 0) return {};
+    std::vector<int> frames(positions, kBlankFrame);
+    // |INT_MIN| does not fit an int; it is not the "no value" marker either.
+    std::int64_t v = value < 0 ? -static_cast<std::int64_t>(value) : value;
+    for (int i = 1; i <= positions; ++i) {
+        int& f = frames[positions - i];
+        if (v == 0x7FFFFFFF) {
+            f = kMinusFrame;
+            continue;
+        }
+        if (v > 0)
+            f = static_cast<int>(v % 10) + 1;
+        else if (i == 1)
+            f = 1;
+        else if (i == positions && value < 0)
+            f = kMinusFrame;
+        v /= 10;
+    }
+    return frames;
+}
+
+}  // namespace controls
+

@@ -1,0 +1,33 @@
+// libFuzzer entry: any byte string read as a stored bitmap (file header optional).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "DIBFormat.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace controls;
+    platform::TMemoryStream s;
+    if (size) s.WriteBuffer(data, static_cast<std::int64_t>(size));
+    s.SetPosition(0);
+    try {
+        TDIBStreamHeader h;
+        if (!ReadDIBHeader(s, h, 1 << 22)) return 0;
+        const int wb = DIBWidthBytes(h.Width, h.BitCount);
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(wb) * h.Height);
+        if (h.Compressed()) {
+            const auto block = ReadDIBCompressed(s, h);
+            DecodeRLE(block.data(), block.size(), h.BitCount, h.Width, h.Height, pixels.data(), wb);
+        } else {
+            ReadDIBPixels(s, h, pixels.data());
+        }
+        std::uint8_t b, g, r;
+        for (int y = 0; y < h.Height; y += 7)
+            for (int x = 0; x < h.Width; x += 5)
+                ReadPixelBGR(pixels.data() + static_cast<std::size_t>(y) * wb, x, h.BitCount, h.PixelFormat, h.ColorTable, b, g, r);
+    } catch (const platform::EInvalidGraphic&) {
+    } catch (const platform::EInvalidGraphicOperation&) {
+    } catch (const platform::EReadError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,162 @@
+#include "PixelOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace controls {
+
+void BlendRect(const TPixelView& a, int ax, int ay, int w, int h, const TPixelView& b, int bx, int by, int amount,
+               const TPixelView& d, int dx, int dy) {
+    amount = std::clamp(amount, 0, 256);
+    int table[511];
+    for (int i = 0; i <= 255; ++i) {
+        table[255 + i] = (amount * i) >> 8;
+        table[255 - i] = -table[255 + i];
+    }
+    const int bytes = w * 3;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* pa = a.Pixel(ax, ay + y, 3);
+        const std::uint8_t* pb = b.Pixel(bx, by + y, 3);
+        std::uint8_t* pd = d.Pixel(dx, dy + y, 3);
+        for (int i = 0; i < bytes; ++i) pd[i] = static_cast<std::uint8_t>(pb[i] + table[255 + pa[i] - pb[i]]);
+    }
+}
+
+void ScaleRect(const TPixelView& a, int ax, int ay, int w, int h, const TPixelView& d, int dx, int dy, double factor) {
+    std::uint8_t table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = static_cast<std::uint8_t>(std::clamp(std::lround(i * factor), 0l, 255l));
+    const int bytes = w * 3;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* pa = a.Pixel(ax, ay + y, 3);
+        std::uint8_t* pd = d.Pixel(dx, dy + y, 3);
+        for (int i = 0; i < bytes; ++i) pd[i] = table[pa[i]];
+    }
+}
+
+void AlphaRow(const std::uint8_t* s, std::uint8_t* d, int n) {
+    for (int i = 0; i < n; ++i, s += 4, d += 3) {
+        const int keep = 256 - s[3];
+        // Saturates so that colour bytes above their alpha cannot wrap around.
+        for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>(std::min(255, ((d[c] * keep) >> 8) + s[c]));
+    }
+}
+
+void TransparentRow(const std::uint8_t* s, std::uint8_t* d, int n, int skipIndex, const std::uint8_t* table) {
+    for (int i = 0; i < n; ++i, d += 3) {
+        const int k = s[i];
+        if (k == skipIndex) continue;
+        d[0] = table[k * 4];
+        d[1] = table[k * 4 + 1];
+        d[2] = table[k * 4 + 2];
+    }
+}
+
+namespace {
+
+struct LinePainter {
+    const TPixelView& view;
+    const TPixRect& clip;
+    bool xMajor;
+    int cb, cg, cr;
+
+    void Plot(int major, int minor, int w) const {
+        const int x = xMajor ? major : minor;
+        const int y = xMajor ? minor : major;
+        if (x < clip.Left || x >= clip.Right || y < clip.Top || y >= clip.Bottom || w <= 0) return;
+        w = std::min(w, 4096);
+        std::uint8_t* p = view.Pixel(x, y, 3);
+        p[0] = static_cast<std::uint8_t>((p[0] * (4096 - w) + cb * w) >> 12);
+        p[1] = static_cast<std::uint8_t>((p[1] * (4096 - w) + cg * w) >> 12);
+        p[2] = static_cast<std::uint8_t>((p[2] * (4096 - w) + cr * w) >> 12);
+    }
+};
+
+std::int64_t Fixed(double v) {
+    // Far outside any image; keeps the fixed-point walk from overflowing.
+    return std::llround(std::clamp(v, -1.0e6, 1.0e6) * 4096.0);
+}
+
+std::int64_t FloorDiv4096(std::int64_t v) { return v >= 0 ? v >> 12 : -((-v + 4095) >> 12); }
+
+}  // namespace
+
+void DrawLineAA(const TPixelView& view, const TPixRect& clipIn, int mode, std::uint32_t colour, double x1, double y1,
+                double x2, double y2) {
+    TPixRect clip = clipIn;
+    clip.Left = std::max(clip.Left, 0);
+    clip.Top = std::max(clip.Top, 0);
+    clip.Right = std::min(clip.Right, view.Width);
+    clip.Bottom = std::min(clip.Bottom, view.Height);
+    if (clip.Left >= clip.Right || clip.Top >= clip.Bottom || !view.Bits) return;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+
+    std::int64_t X1 = Fixed(x1), Y1 = Fixed(y1), X2 = Fixed(x2), Y2 = Fixed(y2);
+    const std::int64_t dx = X2 - X1, dy = Y2 - Y1;
+    if (dx == 0 && dy == 0) return;
+    const bool xMajor = std::llabs(dy) < std::llabs(dx);
+    std::int64_t M1 = xMajor ? X1 : Y1, m1 = xMajor ? Y1 : X1;
+    std::int64_t M2 = xMajor ? X2 : Y2, m2 = xMajor ? Y2 : X2;
+    const std::int64_t dMajor = M2 - M1, dMinor = m2 - m1;
+    const std::int64_t slope = dMinor * 4096 / dMajor;
+    if (M2 < M1) {
+        std::swap(M1, M2);
+        std::swap(m1, m2);
+        M1 += 4096;
+        M2 += 4096;
+        m1 += slope;
+        m2 += slope;
+    }
+    const bool wide = mode == 2;
+    if (wide) m1 -= 2048;
+
+    LinePainter paint{view, clip, xMajor, static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                      static_cast<int>((colour >> 16) & 0xFF)};
+    const int clipLo = xMajor ? clip.Left : clip.Top;
+    const int clipHi = xMajor ? clip.Right : clip.Bottom;
+
+    std::int64_t first = FloorDiv4096(M1), last = FloorDiv4096(M2);
+    const std::int64_t endFrac = M2 - last * 4096;
+    if (endFrac == 0) --last;  // the end column holds none of the line
+    if (last < clipLo || first >= clipHi || last < first) return;
+
+    int B = 0, C = 0, D = 0, E = 0;
+    if (wide) {
+        const double len = std::hypot(static_cast<double>(dx), static_cast<double>(dy)) / 4096.0;
+        const double a = std::fabs(static_cast<double>(dMajor)) / 4096.0;
+        B = static_cast<int>(std::lround(a * 2730.6666666666666667 / len));
+        C = 4096 - B * 3 / 2;
+        D = B >> 1;
+        E = 4096 - D;
+    }
+
+    auto minorAt = [&](std::int64_t col) {
+        const std::int64_t from = std::max<std::int64_t>(0, col * 4096 - M1);
+        return m1 + from * slope / 4096;
+    };
+    std::int64_t col = std::max<std::int64_t>(first, clipLo);
+    const std::int64_t stop = std::min<std::int64_t>(last, clipHi - 1);
+    std::int64_t minor = minorAt(col);
+    for (; col <= stop; ++col, minor = minorAt(col)) {
+        std::int64_t cover = 4096;
+        if (col == first) cover = std::min<std::int64_t>(cover, (first + 1) * 4096 - M1);
+        if (col == last && endFrac != 0) cover = std::min<std::int64_t>(cover, M2 - col * 4096);
+        if (first == last) cover = M2 - M1;
+        const int f = static_cast<int>(minor & 4095);
+        const int m = static_cast<int>(FloorDiv4096(minor));
+        const int c = static_cast<int>(col);
+        auto w = [&](int weight) { return static_cast<int>((weight * cover) >> 12); };
+        if (!wide) {
+            paint.Plot(c, m, w(4096 - f));
+            paint.Plot(c, m + 1, w(f));
+        } else {
+            const int H = (B * f) >> 12;
+            paint.Plot(c, m, w(E - H));
+            paint.Plot(c, m + 1, w(4096 - std::abs(D - H)));
+            paint.Plot(c, m + 2, w(C + H));
+        }
+    }
+}
+
+}  // namespace controls
