@@ -19,7 +19,7 @@ if(analyser_ready)
     # The stages are static archives built with default visibility: the map keeps them private.
     target_link_options(brevant_shared PRIVATE -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/brevant.map)
     set(brevant_lib_target brevant_shared)
-    set(brevant_lib_file libbrevant.so)
+    set(brevant_lib_file $<TARGET_FILE:brevant_shared>)
     add_test(NAME brevant_shared.exports
              COMMAND sh -c "test \"$(nm -D --defined-only \"$0\" | awk '$2 == \"T\" { print $3 }')\" = CreateInstance" $<TARGET_FILE:brevant_shared>)
   endif()

@@ -1,0 +1,188 @@
+// brevant_bench: times a whole analysis (AddSamples, Analyse, TrackBeats) through the public
+// interface, on one core, and counts the heap traffic of the library while audio streams in.
+//   brevant_bench --write-wav FILE [SECONDS]   writes a stereo 44.1 kHz drum pattern
+//   brevant_bench FILE [REPEATS]               analyses FILE (decoded before timing starts)
+#include <malloc.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "brevant.h"
+#include "test_signal.h"
+
+// ---- heap accounting: every malloc of the process (the library included) passes here ----
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+std::atomic<long long> g_calls{0}, g_live{0}, g_peak{0};
+
+void Note(void* p, long long sign) {
+    if (!p) return;
+    const long long now = g_live += sign * static_cast<long long>(malloc_usable_size(p));
+    if (sign > 0) {
+        ++g_calls;
+        long long peak = g_peak.load();
+        while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+        }
+    }
+}
+}  // namespace
+
+extern "C" {
+void* malloc(size_t n) {
+    void* p = __libc_malloc(n);
+    Note(p, 1);
+    return p;
+}
+void* calloc(size_t a, size_t b) {
+    void* p = __libc_calloc(a, b);
+    Note(p, 1);
+    return p;
+}
+void* realloc(void* old, size_t n) {
+    Note(old, -1);
+    void* p = __libc_realloc(old, n);
+    Note(p ? p : (n ? old : nullptr), 1);
+    return p;
+}
+void free(void* p) {
+    Note(p, -1);
+    __libc_free(p);
+}
+void* memalign(size_t a, size_t n) {
+    void* p = __libc_memalign(a, n);
+    Note(p, 1);
+    return p;
+}
+void* aligned_alloc(size_t a, size_t n) { return memalign(a, n); }
+int posix_memalign(void** out, size_t a, size_t n) {
+    *out = memalign(a, n);
+    return *out ? 0 : 12;
+}
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+int WriteWav(const char* path, double seconds) {
+    brevant::testing::DrumPattern p;
+    p.bpm = 124.0f;
+    p.frames = static_cast<std::int32_t>(seconds * 44100);
+    const auto mono = brevant::testing::SynthDrums(p);
+    std::vector<float> inter(mono.size() * 2);
+    std::uint32_t seed = 99;
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float hiss = (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f) * 0.02f;
+        inter[2 * i] = 0.4f * mono[i] + hiss;
+        inter[2 * i + 1] = 0.3f * mono[i] - hiss;
+    }
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path, SFM_WRITE, &info);
+    if (!f) {
+        std::fprintf(stderr, "brevant_bench: cannot write %s: %s\n", path, sf_strerror(nullptr));
+        return 1;
+    }
+    sf_writef_float(f, inter.data(), static_cast<sf_count_t>(mono.size()));
+    sf_close(f);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && !std::strcmp(argv[1], "--write-wav")) return WriteWav(argv[2], argc > 3 ? std::atof(argv[3]) : 240.0);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: brevant_bench FILE [REPEATS] | --write-wav FILE [SECONDS]\n");
+        return 2;
+    }
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+
+    SF_INFO info{};
+    SNDFILE* f = sf_open(argv[1], SFM_READ, &info);
+    if (!f) {
+        std::fprintf(stderr, "brevant_bench: cannot read %s: %s\n", argv[1], sf_strerror(nullptr));
+        return 1;
+    }
+    const int nch = info.channels;
+    std::vector<float> inter(static_cast<std::size_t>(info.frames) * nch);
+    const sf_count_t frames = sf_readf_float(f, inter.data(), info.frames);
+    sf_close(f);
+    std::vector<std::vector<float>> planes(static_cast<std::size_t>(nch), std::vector<float>(static_cast<std::size_t>(frames)));
+    for (sf_count_t i = 0; i < frames; ++i)
+        for (int c = 0; c < nch; ++c) planes[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = inter[static_cast<std::size_t>(i) * nch + c];
+    inter = {};
+    const double duration = static_cast<double>(frames) / info.samplerate;
+    constexpr std::int32_t kBlock = 4096;
+
+    double best = 1e30, bestAdd = 0, bestAnalyse = 0, bestTrack = 0;
+    long long streamCalls = 0, peakBytes = 0;
+    float tempo = 0;
+    std::int32_t beats = 0;
+    for (int rep = 0; rep < repeats; ++rep) {
+        const long long base = g_live.load();
+        g_peak = base;
+        const auto t0 = Clock::now();
+        BrevantHandle* h = CreateInstance(info.samplerate, nch);
+        if (!h || !h->analyser) {
+            std::fprintf(stderr, "brevant_bench: the analyser refused %d Hz, %d channels\n", info.samplerate, nch);
+            return 1;
+        }
+        const long long callsBefore = g_calls.load();
+        const auto t1 = Clock::now();
+        std::vector<const float*> ptrs(static_cast<std::size_t>(nch));
+        for (sf_count_t pos = 0; pos < frames; pos += kBlock) {
+            const auto n = static_cast<std::int32_t>(std::min<sf_count_t>(kBlock, frames - pos));
+            for (int c = 0; c < nch; ++c) ptrs[static_cast<std::size_t>(c)] = planes[static_cast<std::size_t>(c)].data() + pos;
+            h->ops->AddSamples(h, ptrs.data(), n);
+        }
+        const auto t2 = Clock::now();
+        const long long calls = g_calls.load() - callsBefore;
+        h->ops->Analyse(h, 1);
+        const auto t3 = Clock::now();
+        h->ops->TrackBeats(h, 1.1f, 0, 0, 1);
+        tempo = h->ops->GetTempo(h);
+        beats = h->ops->GetBeatCount(h);
+        const auto t4 = Clock::now();
+        h->ops->Release(h);
+        const double total = Seconds(t4 - t0);
+        if (total < best) {
+            best = total;
+            bestAdd = Seconds(t2 - t1);
+            bestAnalyse = Seconds(t3 - t2);
+            bestTrack = Seconds(t4 - t3);
+        }
+        streamCalls = calls;
+        peakBytes = g_peak.load() - base;
+    }
+
+    std::printf("input:            %s, %.1f s, %d Hz, %d channels\n", argv[1], duration, info.samplerate, nch);
+    std::printf("result:           %.2f BPM, %d beats\n", tempo, beats);
+    std::printf("whole analysis:   %.3f s (best of %d) = %.0fx real time\n", best, repeats, duration / best);
+    std::printf("  AddSamples:     %.3f s (%.0fx real time)\n", bestAdd, duration / bestAdd);
+    std::printf("  Analyse:        %.3f s\n", bestAnalyse);
+    std::printf("  TrackBeats:     %.3f s\n", bestTrack);
+    std::printf("heap allocations while streaming %lld frames: %lld\n", static_cast<long long>(frames), streamCalls);
+    std::printf("library peak heap: %.1f MB\n", static_cast<double>(peakBytes) / (1024.0 * 1024.0));
+    return 0;
+}
