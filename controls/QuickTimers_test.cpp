@@ -405,3 +405,38 @@ TEST(Repeat, StopRepeatIfStopsOnlyTheCurrentRoutine) {
   EXPECT_FALSE(RepeatTimer()->Enabled());
   EXPECT_EQ(RepeatTimer()->TimerId(), 0u);
 }
+
+TEST(TimerWindow, ReplacesAForeignClassOfTheSameName) {
+  WNDCLASSW foreign{};
+  foreign.lpfnWndProc = DefWindowProcW;
+  foreign.hInstance = GetModuleHandleW(nullptr);
+  foreign.lpszClassName = L"TTimerWindow";
+  ASSERT_NE(RegisterClassW(&foreign), 0);
+
+  Recorder r;
+  TQuickTimer t;
+  Quiet(t, r);
+  OnTimerThread([&] { Period(t); });
+  Drain();
+  EXPECT_EQ(r.senders, std::vector<TQuickCustomTimer*>{&t});
+}
+
+TEST(TimerWindow, ShutdownFreesTheSharedTimersAndTheWindowAndTimersStillStartAfterwards) {
+  Recorder r;
+  StartRepeat(kQuiet, r.Handler());
+  ASSERT_TRUE(StartSmoothing(StepOne, &c1));
+  ASSERT_NE(QuickTimerWindow(), nullptr);
+  const HWND old = QuickTimerWindow();
+
+  QuickTimersShutdown();
+  EXPECT_EQ(RepeatTimer(), nullptr);
+  EXPECT_EQ(SmoothingTimer(), nullptr);
+  EXPECT_EQ(QuickTimerWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(old));
+
+  TQuickTimer t;
+  Quiet(t, r);
+  OnTimerThread([&] { Period(t); });
+  Drain();
+  EXPECT_EQ(r.senders, std::vector<TQuickCustomTimer*>{&t});
+}
