@@ -1,0 +1,106 @@
+#include "graphics.h"
+
+#include <gtest/gtest.h>
+
+#include "png_fixtures_test.h"
+
+namespace {
+
+class TProbe : public TGraphic {
+public:
+    static inline std::string LastFile;
+    void Draw(TCanvas&, const RECT&) override {}
+    bool Empty() const override { return true; }
+    int Height() const override { return 0; }
+    int Width() const override { return 0; }
+    void SetHeight(int) override {}
+    void SetWidth(int) override {}
+    void LoadFromFile(const std::string& name) override { LastFile = name; }
+    void LoadFromStream(platform::TStream&) override {}
+    void SaveToStream(platform::TStream&) override {}
+    void LoadFromClipboardFormat(UINT, HANDLE, HPALETTE) override { LastFile = "clipboard"; }
+    void SaveToClipboardFormat(UINT&, HANDLE&, HPALETTE&) override {}
+    const char* ClassName() const override { return "TProbe"; }
+};
+
+platform::TMemoryStream StreamOf(const unsigned char* p, std::size_t n) {
+    platform::TMemoryStream m;
+    m.WriteBuffer(p, static_cast<std::int64_t>(n));
+    m.SetPosition(0);
+    return m;
+}
+
+}  // namespace
+
+TEST(PictureLoader, ExtensionsAndClipboardFormatsSelectTheRegisteredClass) {
+    TPicture::RegisterFileFormat("prb", "Probe picture", "TProbe", [] { return std::make_unique<TProbe>(); });
+    TPicture::RegisterClipboardFormat(0xC123, "TProbe", [] { return std::make_unique<TProbe>(); });
+    EXPECT_EQ(TPicture::FileFormatDescription("PRB"), "Probe picture");
+    EXPECT_NE(TPicture::GraphicFilter().find("Probe picture (*.prb)|*.prb"), std::string::npos);
+
+    TPicture p;
+    p.LoadFromFile("C:\\some.dir\\Name.Prb");
+    ASSERT_NE(p.Graphic(), nullptr);
+    EXPECT_STREQ(p.Graphic()->ClassName(), "TProbe");
+    EXPECT_EQ(TProbe::LastFile, "C:\\some.dir\\Name.Prb");
+    EXPECT_TRUE(TPicture::SupportsClipboardFormat(0xC123));
+    TPicture c;
+    c.LoadFromClipboardFormat(0xC123, nullptr, nullptr);
+    EXPECT_EQ(TProbe::LastFile, "clipboard");
+
+    TPicture::UnregisterGraphicClass("TProbe");
+    EXPECT_FALSE(TPicture::SupportsClipboardFormat(0xC123));
+    try {
+        p.LoadFromFile("x.prb");
+        FAIL();
+    } catch (const platform::EInvalidGraphic& e) {
+        EXPECT_STREQ(e.what(), "Unknown picture file extension (.prb)");
+    }
+    EXPECT_THROW(p.LoadFromFile("no_extension.d/file"), platform::EInvalidGraphic);
+}
+
+TEST(PngImage, ExposesHeaderColourRowsAndAlphaRows) {
+    auto s = StreamOf(kPngRgba3x2, sizeof kPngRgba3x2);
+    TPngImage png;
+    png.LoadFromStream(s);
+    EXPECT_EQ(png.Width(), 3);
+    EXPECT_EQ(png.Height(), 2);
+    EXPECT_EQ(png.BitDepth(), 8);
+    EXPECT_EQ(png.ColorType(), 6);
+    const std::uint8_t* row1 = png.Scanline(1);
+    EXPECT_EQ(std::vector<int>(row1, row1 + 9), (std::vector<int>{200, 150, 100, 0, 0, 0, 0, 0, 255}));
+    ASSERT_NE(png.AlphaScanline(0), nullptr);
+    EXPECT_EQ(std::vector<int>(png.AlphaScanline(0), png.AlphaScanline(0) + 3), (std::vector<int>{255, 0, 128}));
+
+    auto s2 = StreamOf(kPngRgb2x2, sizeof kPngRgb2x2);
+    TPngImage rgb;
+    rgb.LoadFromStream(s2);
+    EXPECT_EQ(rgb.ColorType(), 2);
+    EXPECT_EQ(rgb.AlphaScanline(0), nullptr);
+    EXPECT_EQ(std::vector<int>(rgb.Scanline(1), rgb.Scanline(1) + 6), (std::vector<int>{255, 0, 0, 30, 20, 10}));
+}
+
+TEST(PngImage, DamagedFilesAreRefused) {
+    std::vector<unsigned char> bad(kPngRgba3x2, kPngRgba3x2 + sizeof kPngRgba3x2);
+    for (std::size_t cut : {std::size_t(0), std::size_t(20), bad.size() - 20}) {
+        auto s = StreamOf(bad.data(), cut);
+        TPngImage png;
+        EXPECT_THROW(png.LoadFromStream(s), platform::EInvalidGraphic) << cut;
+        EXPECT_TRUE(png.Empty());
+    }
+}
+
+TEST(SharedImage, LastReleaseFreesTheImage) {
+    static int freed = 0;
+    struct TImg : TSharedImage {
+        ~TImg() override { ++freed; }
+    };
+    auto* img = new TImg;
+    img->Reference();
+    img->Reference();
+    img->Release();
+    EXPECT_EQ(freed, 0);
+    EXPECT_EQ(img->RefCount(), 1);
+    img->Release();
+    EXPECT_EQ(freed, 1);
+}
