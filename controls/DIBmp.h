@@ -1,0 +1,195 @@
+#pragma once
+// Device-independent bitmaps with directly addressable pixels, bitmap strips cut
+// into frames, the shared palette set and the process-wide scratch image.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DIBFormat.h"
+#include "DIBFrames.h"
+#include "canvas.h"
+#include "graphics.h"
+
+class TDIBSharedImage : public TSharedImage {
+public:
+    TDIBSharedImage() { PixelFormat = controls::PixelFormat888(); }
+    ~TDIBSharedImage() override;
+
+    // Raises EInvalidGraphicOperation for a refused format, EOutOfResources
+    // ("DIB cannot be made") or EOutOfMemory when storage cannot be had.
+    void NewImage(int width, int height, int bitCount, const controls::TDIBPixelFormat& pixelFormat,
+                  const controls::TColorTable& colorTable, bool compressed, bool memoryImage);
+    void Copy(const TDIBSharedImage& source, bool memoryImage);
+    void Decompress(const TDIBSharedImage& source, bool memoryImage);
+    void ReadFromStream(platform::TStream& stream, bool memoryImage);
+    // Palette handle for the current colour table; 0 without one.
+    HPALETTE GetPalette();
+    void SetColorTable(const controls::TColorTable& table);
+
+    int BitCount = 0;
+    int Width = 0, Height = 0;
+    int WidthBytes = 0, NextLine = 0, Size = 0;
+    std::vector<std::uint8_t> BitmapInfo;
+    int BitmapInfoSize = 0;
+    int ColorTableOffset = 40;
+    controls::TColorTable ColorTable{};
+    int ColorTableCount = 0;
+    controls::TDIBPixelFormat PixelFormat;
+    std::uint8_t* Bits = nullptr;
+    std::uint8_t* TopBits = nullptr;
+    HDC DC = nullptr;
+    HBITMAP Handle = nullptr;
+    HGDIOBJ OldHandle = nullptr;
+    HPALETTE Palette = nullptr;
+    bool PaletteChanged = false;
+    bool Compressed = false;
+    bool MemoryImage = true;
+
+private:
+    void FreeStorage();
+    HGLOBAL FMemory = nullptr;
+    std::vector<std::uint8_t> FCompressedData;
+};
+
+class TDIB : public TGraphic {
+public:
+    TDIB();
+    TDIB(int width, int height, int bitCount, bool memoryImage);
+    ~TDIB() override;
+
+    void Assign(const TGraphic* source) override;
+    // Converts a GDI bitmap: its palette, pixel format and pixels.
+    void AssignBitmap(HBITMAP bitmap);
+    void Draw(TCanvas& canvas, const RECT& rect) override;
+    bool Empty() const override { return FSize == 0; }
+    int Height() const override { return FHeight; }
+    int Width() const override { return FWidth; }
+    HPALETTE Palette() override;
+    void SetPalette(HPALETTE palette) override;
+    void SetHeight(int height) override;
+    void SetWidth(int width) override;
+    void ReadData(platform::TStream& stream) override;
+    void WriteData(platform::TStream& stream) override;
+    void LoadFromFile(const std::string& name) override;
+    void LoadFromStream(platform::TStream& stream) override;
+    void SaveToStream(platform::TStream& stream) override;
+    void LoadFromClipboardFormat(UINT format, HANDLE data, HPALETTE palette) override;
+    void SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) override;
+    const char* ClassName() const override { return "TDIB"; }
+
+    void Clear();
+    void SetSize(int width, int height, int bitCount);
+    void SetBitCount(int bitCount);
+    // Binds to the image's DC; the image is made private and GDI-backed first.
+    TCanvas& Canvas();
+    void MakeUnique(bool keepMemory);
+
+    int BitCount() const { return FBitCount; }
+    int WidthBytes() const { return FWidthBytes; }
+    int NextLine() const { return FNextLine; }
+    int Size() const { return FSize; }
+    const controls::TDIBPixelFormat& PixelFormat() const { return FPixelFormatCache; }
+    const controls::TColorTable& ColorTable() const { return FImage->ColorTable; }
+    void SetColorTable(const controls::TColorTable& table);
+    // Requested format for the next image SetSize makes (16 bits only).
+    void SetPixelFormat(const controls::TDIBPixelFormat& pf) { FRequestedFormat = pf; }
+    TDIBSharedImage& Image() const { return *FImage; }
+    bool MemoryImage() const { return FImage->MemoryImage; }
+
+    // Row 0 is the top row. Both flush pending GDI drawing first.
+    std::uint8_t* Bits();
+    // Row y counted from the bottom.
+    std::uint8_t* ScanLine(int y);
+    // Address of (x, y) counted from the top, for 8-, 24- and 32-bit images.
+    std::uint8_t* PixelPtr(int x, int y);
+    // 0x00BBGGRR of the pixel at x and bottom-based row y; 0x1FFFFFFF outside.
+    std::uint32_t GetPixel(int x, int y);
+
+    // Copies (left, top, width, height) of the image 1:1 to (x, y) of dc.
+    void DrawRect(HDC dc, int x, int y, const controls::TFrameRect& source);
+    // Anti-aliased line on a 24-bit image; colour is 0x00RRGGBB; mode 2 is wide.
+    void DrawLineAA(int mode, std::uint32_t colour, double x1, double y1, double x2, double y2);
+    const controls::TPixRect& ClipRect() const { return FClipRect; }
+    void SetClipRect(const controls::TPixRect& r) { FClipRect = r; }
+    controls::TPixelView View();
+
+    // Whether a failing file read in the TGA loader raises instead of leaving the
+    // image as far as it got (the download manager sets it).
+    static inline bool TgaReadErrorsRaise = false;
+
+protected:
+    void SetImage(TDIBSharedImage* image);
+
+private:
+    void LoadPng(const std::string& name);
+    void LoadTga(const std::string& name);
+    void FlushGdi() const;
+
+    TDIBSharedImage* FImage = nullptr;
+    std::unique_ptr<TCanvas> FCanvas;
+    int FBitCount = 0, FWidth = 0, FHeight = 0, FWidthBytes = 0, FNextLine = 0, FSize = 0;
+    std::uint8_t* FBits = nullptr;
+    std::uint8_t* FTopBits = nullptr;
+    controls::TDIBPixelFormat FPixelFormatCache;
+    controls::TDIBPixelFormat FRequestedFormat;
+    controls::TPixRect FClipRect;
+};
+
+enum TDIBmpDrawMode { dmNormal, dmTransparent, dmBlend, dmAlphaBlend };
+
+class TDIBmp : public TDIB {
+public:
+    using TDIB::TDIB;
+    void Assign(const TGraphic* source) override;
+    const char* ClassName() const override { return "TDIBmp"; }
+
+    int ILCount() const { return FILCount; }
+    void SetILCount(int n);
+    TDIBmpDrawMode DrawMode() const { return FDrawMode; }
+    void SetDrawMode(TDIBmpDrawMode m) { FDrawMode = m; }
+    std::uint8_t TransparentIndex() const { return FTransparentIndex; }
+
+    int FrameWidth() const { return controls::StripFrameWidth(Width(), FILCount); }
+    int FrameCount() const { return controls::StripFrameCount(Width(), FILCount); }
+    controls::TFrameRect FrameRect(int n) const { return controls::StripFrameRect(Width(), Height(), FILCount, n); }
+    void DrawFrame(HDC dc, int x, int y, int n) { DrawRect(dc, x, y, FrameRect(n)); }
+    // Composes sourceRect onto a 24-bit target at (x, y) by DrawMode; the caller clips.
+    void DrawTo(TDIB& target, int x, int y, const controls::TFrameRect& source);
+    // Digit strip: frame 0 blank, 1..10 digits, 11 minus.
+    void DrawNumber(HDC dc, int x, int y, int positions, int value);
+
+private:
+    int FILCount = 1;
+    TDIBmpDrawMode FDrawMode = dmNormal;
+    std::uint8_t FTransparentIndex = 0;
+};
+
+// One palette per distinct colour table, shared by every image that uses it.
+class TPaletteManager {
+public:
+    ~TPaletteManager();
+    HPALETTE Acquire(const controls::TRGBQuad* entries, int n);
+    // Ignores 0; sets the caller's handle to 0.
+    void Release(HPALETTE& handle);
+    int Count() const { return static_cast<int>(FItems.size()); }
+
+private:
+    struct TPaletteItem {
+        int Checksum;
+        HPALETTE Handle;
+        int RefCount;
+        controls::TRGBQuad Entries[256];
+        int Count;
+    };
+    std::vector<std::unique_ptr<TPaletteItem>> FItems;
+};
+
+TPaletteManager& PaletteManager();
+
+// A 24-bit GDI-backed image at least width × height: the shared one when free,
+// else a private one that ReleaseScratchDIB frees.
+TDIB* GetScratchDIB(int width, int height);
+void ReleaseScratchDIB(TDIB* dib);
