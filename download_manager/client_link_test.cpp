@@ -1,0 +1,393 @@
+#include "client_link.h"
+#include "registry.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+std::string ProgramFolder() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string p(path, n);
+    return p.substr(0, p.find_last_of("\\/") + 1);
+}
+
+void PumpFor(DWORD ms, const std::function<bool()>& done = [] { return false; }) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+        if (done()) return;
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= ms) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - elapsed < 50 ? ms - elapsed : 50, QS_ALLINPUT);
+    }
+}
+
+struct TRun {
+    std::string Output;
+    DWORD ExitCode = STILL_ACTIVE;
+    bool Has(const std::string& line) const { return Output.find(line + "\r\n") != std::string::npos ||
+                                                     Output.find(line + "\n") != std::string::npos; }
+};
+
+// Runs a program of the build folder, pumping this thread's messages while it runs
+// (it talks to windows of this thread); onTick runs between pumps.
+TRun RunProgram(const std::string& exe, const std::string& args, const std::function<void()>& onTick = {}) {
+    TRun run;
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE readEnd, writeEnd;
+    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return run;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = writeEnd;
+    si.hStdError = writeEnd;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    std::string path = ProgramFolder() + exe;
+    std::string cmd = "\"" + path + "\" " + args;
+    if (!CreateProcessA(path.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(readEnd);
+        CloseHandle(writeEnd);
+        return run;
+    }
+    CloseHandle(writeEnd);
+    std::thread reader([&] {
+        char buf[512];
+        DWORD got;
+        while (ReadFile(readEnd, buf, sizeof buf, &got, nullptr) && got) run.Output.append(buf, got);
+    });
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 20000) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+        if (onTick) onTick();
+        if (MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+    }
+    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+    WaitForSingleObject(pi.hProcess, 5000);
+    GetExitCodeProcess(pi.hProcess, &run.ExitCode);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    reader.join();
+    CloseHandle(readEnd);
+    return run;
+}
+
+// A window of this thread that records what arrives.
+class TWindow {
+public:
+    std::function<LRESULT(UINT, WPARAM, LPARAM)> Handler;
+    HWND Handle = nullptr;
+    TWindow() {
+        static ATOM atom = [] {
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = Proc;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.lpszClassName = "LinkTestWindow";
+            return RegisterClassA(&wc);
+        }();
+        (void)atom;
+        Handle = CreateWindowExA(0, "LinkTestWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 GetModuleHandleA(nullptr), this);
+    }
+    ~TWindow() { DestroyWindow(Handle); }
+
+private:
+    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+        if (msg == WM_NCCREATE)
+            SetWindowLongPtrA(h, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(l)->lpCreateParams));
+        auto* self = reinterpret_cast<TWindow*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+        if (self && self->Handler && msg >= 0xC000) return self->Handler(msg, w, l);
+        return DefWindowProcA(h, msg, w, l);
+    }
+};
+
+class ClientLink : public ::testing::Test {
+protected:
+    const TLinkMessages& lm = LinkMessages();
+    std::string key = "Software\\QuorvaneTests\\link_" + std::to_string(GetCurrentProcessId()) + "_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // Mapping names are shared by the session: keep clear of other test processes.
+    int32_t firstNumber = static_cast<int32_t>(GetCurrentProcessId() % 100000) * 1000 + 1;
+    TWindow managerWindow;
+    std::unique_ptr<TDownloadManager> manager;
+    std::vector<TDownloadRequest> requests;
+    std::string lastError;
+    int connectsSeen = 0;
+
+    void SetUp() override {
+        manager = std::make_unique<TDownloadManager>(managerWindow.Handle, key);
+        manager->NextNumber = firstNumber;
+        managerWindow.Handler = [this](UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+            if (msg == lm.CM_Connect) ++connectsSeen;
+            if (!manager) return 0;
+            try {
+                manager->WindowMessage(msg, w, l, [this](const TDownloadRequest& r) { requests.push_back(r); });
+            } catch (const ELinkError& e) {
+                lastError = e.what();
+            }
+            return 0;
+        };
+    }
+    void TearDown() override {
+        manager.reset();
+        RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
+    }
+    void WriteHeartbeat(int32_t last, int32_t handle) {
+        platform::TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(key, true));
+        reg.WriteInteger("Last time", last);
+        reg.WriteInteger("Handle", handle);
+    }
+};
+
+// A client window in this process that records the manager's messages.
+struct TFakeClient {
+    TWindow Window;
+    std::vector<TLinkMessage> Got;
+    TFakeClient() {
+        Window.Handler = [this](UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+            Got.push_back({msg, w, l});
+            return 0;
+        };
+    }
+    int Count(UINT msg) const {
+        int n = 0;
+        for (auto& m : Got) n += m.Msg == msg;
+        return n;
+    }
+};
+
+TEST_F(ClientLink, ClientProcessExchangesRequestsAndHearsBroadcasts) {
+    manager->Heartbeat(false);
+    bool broadcast = false;
+    TRun run = RunProgram(
+        "download_client.exe",
+        "--heartbeat-key \"" + key + "\" --listen 5000"
+        " --url http://h/a --dest C:\\dl\\a.zip --info \"Pack A\" --extra X1 --vexpath C:\\Vex --subpath sub::a"
+        " --flags 5 --url http://h/b --tag 77",
+        [&] {
+            if (!manager) return;
+            manager->Heartbeat(false);
+            if (requests.size() == 2 && !broadcast) {
+                broadcast = true;
+                manager->BroadcastProxy("proxy.local", 8080);
+                manager->BroadcastDownloadFinished();
+                manager->BroadcastCloseForUpdate();
+                manager.reset();  // tells the client it is disconnected
+            }
+        });
+    EXPECT_EQ(run.ExitCode, 0u) << run.Output;
+    ASSERT_EQ(requests.size(), 2u) << run.Output;
+    EXPECT_EQ(requests[0].RequestTag, 1);
+    EXPECT_EQ(requests[0].Flags, 5u);
+    EXPECT_EQ(requests[0].URL, "http://h/a");
+    EXPECT_EQ(requests[0].Destination, "C:\\dl\\a.zip");
+    EXPECT_EQ(requests[0].EngineExtra, "X1");
+    EXPECT_EQ(requests[0].Info, "Pack A");
+    EXPECT_EQ(requests[0].VexPath, "C:\\Vex");
+    EXPECT_EQ(requests[0].SubPath, "sub::a");
+    EXPECT_EQ(requests[1].RequestTag, 77);
+    EXPECT_EQ(requests[1].URL, "http://h/b");
+    EXPECT_EQ(requests[1].Info, "");
+    EXPECT_TRUE(run.Has("connected number=" + std::to_string(firstNumber) + " proxy_host= proxy_port=0"))
+        << run.Output;
+    EXPECT_TRUE(run.Has("released slot=1")) << run.Output;
+    EXPECT_TRUE(run.Has("proxy proxy_host=proxy.local proxy_port=8080")) << run.Output;
+    EXPECT_TRUE(run.Has("download finished")) << run.Output;
+    EXPECT_TRUE(run.Has("close for update")) << run.Output;
+    EXPECT_TRUE(run.Has("disconnected")) << run.Output;
+}
+
+TEST_F(ClientLink, SecondConnectCreatesNothingAndReconnectGetsANewNumber) {
+    TFakeClient client;
+    int connectedEvents = 0;
+    manager->OnConnected = [&](TManagerBase*, HWND w) { connectedEvents += w == client.Window.Handle; };
+    const WPARAM self = reinterpret_cast<WPARAM>(client.Window.Handle);
+    SendMessageA(managerWindow.Handle, lm.CM_Connect, self, 0);
+    SendMessageA(managerWindow.Handle, lm.CM_Connect, self, 0);
+    EXPECT_EQ(manager->Clients.size(), 1u);
+    ASSERT_EQ(client.Count(lm.MC_Connected), 1);
+    EXPECT_EQ(client.Got[0].WParam, reinterpret_cast<WPARAM>(managerWindow.Handle));
+    EXPECT_EQ(client.Got[0].LParam, firstNumber);
+    EXPECT_EQ(connectedEvents, 2);
+    EXPECT_NE(manager->RequestAddress(client.Window.Handle, 1), nullptr);
+
+    SendMessageA(managerWindow.Handle, lm.CM_Disconnect, self, 0);
+    EXPECT_TRUE(manager->Clients.empty());
+    EXPECT_EQ(manager->RequestAddress(client.Window.Handle, 1), nullptr);
+    manager->ConnectClient(client.Window.Handle);
+    ASSERT_EQ(client.Count(lm.MC_Connected), 2);
+    EXPECT_EQ(client.Got.back().LParam, firstNumber + 1);
+
+    // Freeing the manager says goodbye to every client.
+    manager.reset();
+    EXPECT_EQ(client.Count(lm.MC_Disconnect), 1);
+}
+
+TEST_F(ClientLink, RequestFromUnknownWindowIsNotReadButReleased) {
+    TFakeClient stranger;
+    const WPARAM self = reinterpret_cast<WPARAM>(stranger.Window.Handle);
+    SendMessageA(managerWindow.Handle, lm.CM_StartDownload, self, static_cast<LPARAM>(self));
+    EXPECT_TRUE(requests.empty());
+    ASSERT_EQ(stranger.Count(lm.UM_DataReleased), 1);
+    EXPECT_EQ(stranger.Got[0].WParam, reinterpret_cast<WPARAM>(managerWindow.Handle));
+    EXPECT_EQ(stranger.Got[0].LParam, 1);
+    // A window that does not exist is not made a client.
+    manager->ConnectClient(reinterpret_cast<HWND>(0x7ffff0));
+    EXPECT_TRUE(manager->Clients.empty());
+}
+
+TEST_F(ClientLink, QueueHoldsMessagesForABusySlotUntilItsRelease) {
+    TFakeClient peer;
+    TManagerBase base;
+    base.OwnWindow = peer.Window.Handle;
+    base.SlotBusy[1] = true;
+    const HWND to = peer.Window.Handle;
+    base.SendLinkMessage(to, lm.MC_DownloadFinished, 1, 0, 1);
+    base.SendLinkMessage(to, lm.MC_SetProxy, 2, 0, 1);
+    base.SendLinkMessage(to, lm.MC_CloseForUpdate, 3, 0, -1);  // no slot: goes at once
+    ASSERT_EQ(peer.Got.size(), 1u);
+    EXPECT_EQ(base.Waiting.size(), 2u);
+
+    base.HandleLinkMessage({lm.UM_DataReleased, 0, 0});  // other slot: nothing waits for it
+    base.HandleLinkMessage({lm.UM_DataReleased, 0, 7});  // no such slot
+    EXPECT_EQ(peer.Got.size(), 1u);
+    base.HandleLinkMessage({lm.UM_DataReleased, 0, 1});
+    ASSERT_EQ(peer.Got.size(), 2u);
+    EXPECT_EQ(peer.Got[1].Msg, lm.MC_DownloadFinished);  // oldest first
+    EXPECT_FALSE(base.SlotBusy[1]);
+    base.SlotBusy[1] = true;  // a peer marks the slot again when it writes it
+    base.HandleLinkMessage({lm.UM_DataReleased, 0, 1});
+    EXPECT_EQ(peer.Got.back().Msg, lm.MC_SetProxy);
+    EXPECT_TRUE(base.Waiting.empty());
+}
+
+TEST_F(ClientLink, HeartbeatAsSeenByAnotherProcess) {
+    const int32_t window = static_cast<int32_t>(reinterpret_cast<uintptr_t>(managerWindow.Handle));
+    struct Case { const char* what; std::function<void()> write; bool running; } cases[] = {
+        {"live", [&] { manager->Heartbeat(false); }, true},
+        {"stale", [&] { WriteHeartbeat(static_cast<int32_t>(GetTickCount() - 5000), window); }, false},
+        {"negative", [&] { WriteHeartbeat(-5, window); }, false},
+        {"zero", [&] { WriteHeartbeat(0, window); }, false},
+        {"no handle", [&] { WriteHeartbeat(static_cast<int32_t>(GetTickCount()), 0); }, false},
+        {"stopped", [&] { manager->Heartbeat(true); }, false},
+        {"missing", [&] { RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str()); }, false},
+    };
+    for (auto& c : cases) {
+        c.write();
+        TRun run = RunProgram("download_client.exe", "--probe --heartbeat-key \"" + key + "\"");
+        if (c.running) {
+            EXPECT_TRUE(run.Has("manager running handle=" + std::to_string(window))) << c.what << run.Output;
+        } else {
+            EXPECT_TRUE(run.Has("no manager")) << c.what << ": " << run.Output;
+        }
+    }
+}
+
+TEST_F(ClientLink, SecondManagerEndsAtOnceAndForwardsOnlyAGivenClient) {
+    manager->Heartbeat(false);
+    TRun alone = RunProgram("link_manager_host.exe", "--heartbeat-key \"" + key + "\"");
+    EXPECT_TRUE(alone.Has("already running")) << alone.Output;
+    EXPECT_EQ(alone.ExitCode, 0u);
+    PumpFor(200);
+    EXPECT_EQ(connectsSeen, 0);
+
+    TFakeClient client;
+    manager->Heartbeat(false);
+    TRun forwarding = RunProgram(
+        "link_manager_host.exe",
+        "--heartbeat-key \"" + key + "\" -HANDLE " + std::to_string(reinterpret_cast<uintptr_t>(client.Window.Handle)));
+    EXPECT_TRUE(forwarding.Has("already running: client forwarded")) << forwarding.Output;
+    PumpFor(2000, [&] { return client.Count(lm.MC_Connected) > 0; });
+    EXPECT_EQ(connectsSeen, 1);
+    EXPECT_EQ(manager->Clients.size(), 1u);
+    EXPECT_EQ(client.Count(lm.MC_Connected), 1);
+}
+
+TEST_F(ClientLink, ClientStartsAManagerWhenNoneRuns) {
+    manager.reset();  // nothing runs under this test's heartbeat key
+    TRun run = RunProgram("download_client.exe",
+                          "--heartbeat-key \"" + key + "\" --listen 400 --manager \"" + ProgramFolder() +
+                              "link_manager_host.exe\" --manager-args \"--heartbeat-key " + key +
+                              "\" --url http://h/started");
+    EXPECT_EQ(run.ExitCode, 0u) << run.Output;
+    EXPECT_TRUE(run.Output.find("starting manager") != std::string::npos) << run.Output;
+    EXPECT_TRUE(run.Has("connected number=1 proxy_host= proxy_port=0")) << run.Output;
+    EXPECT_TRUE(run.Has("released slot=1")) << run.Output;
+    EXPECT_TRUE(run.Has("download finished")) << run.Output;
+
+    // The started manager ends when its last client leaves and marks the heartbeat stopped.
+    int32_t last = 0;
+    PumpFor(3000, [&] {
+        return platform::TRegistry::ReadIntegerAt(HKEY_CURRENT_USER, key, "Last time", last) && last == -1;
+    });
+    EXPECT_EQ(last, -1);
+}
+
+TEST_F(ClientLink, SharedMemoryErrorsNameTheSystemError) {
+    const std::string base = "QuorvaneLinkTest" + std::to_string(GetCurrentProcessId());
+    {
+        TSharedMemory m;
+        m.SetSize(0);  // a page-file mapping needs a size
+        try {
+            m.SetHandle(base + "a");
+            ADD_FAILURE() << "no error";
+        } catch (const ELinkError& e) {
+            EXPECT_STREQ(e.what(), "CreateFileMapping failed with error code 87");
+        }
+        EXPECT_EQ(m.Memory(), nullptr);
+    }
+    {
+        HANDLE small = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096,
+                                          (base + "b").c_str());
+        ASSERT_NE(small, nullptr);
+        TSharedMemory m;
+        m.SetSize(1 << 20);  // larger than the existing mapping
+        try {
+            m.SetHandle(base + "b");
+            ADD_FAILURE() << "no error";
+        } catch (const ELinkError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("MapViewOfFile failed with error code ", 0), 0u) << e.what();
+            EXPECT_GT(std::atoi(e.what() + 37), 0) << e.what();
+        }
+        CloseHandle(small);
+    }
+    {
+        TSharedMemory a, b;
+        a.SetSize(64);
+        b.SetSize(64);
+        a.SetHandle(base + "c");
+        b.SetHandle(base + "c");  // opens the same block
+        a.Memory()[10] = 42;
+        EXPECT_EQ(b.Memory()[10], 42);
+        uint8_t* before = b.Memory();
+        b.SetHandle(base + "c");  // same name: nothing changes
+        EXPECT_EQ(b.Memory(), before);
+    }
+}
+
+TEST_F(ClientLink, FailedMappingAddsNoClientAndKeepsTheNumber) {
+    // Another object already holds the name the next client's record needs.
+    HANDLE squatter = CreateEventA(nullptr, FALSE, FALSE, SharedMemoryName(firstNumber).c_str());
+    ASSERT_NE(squatter, nullptr);
+    TFakeClient client;
+    SendMessageA(managerWindow.Handle, lm.CM_Connect, reinterpret_cast<WPARAM>(client.Window.Handle), 0);
+    EXPECT_EQ(lastError.rfind("CreateFileMapping failed with error code ", 0), 0u) << lastError;
+    EXPECT_TRUE(manager->Clients.empty());
+    EXPECT_EQ(manager->NextNumber, firstNumber);
+    EXPECT_EQ(client.Count(lm.MC_Connected), 0);
+    CloseHandle(squatter);
+    manager->ConnectClient(client.Window.Handle);
+    ASSERT_EQ(client.Count(lm.MC_Connected), 1);
+    EXPECT_EQ(client.Got.back().LParam, firstNumber);
+}
+
+}  // namespace
