@@ -128,6 +128,8 @@ TEST(BeatTracker, InitAgentsFromOnsetsAccumulatesFastIntervalsBeforeFolding) {
         {{0, 20000, 36000, 56000, 76000, 96000, 116000}, 10000.0f, 0.25f},
         // 5000 then 10000: 264 BPM accumulates to 88 BPM (15000); frac(0.5) is capped at 0.4.
         {{0, 5000, 15000, 25000, 35000, 45000}, 15000.0f, 0.4f},
+        // 500-sample intervals: only five more are added (3000, 441 BPM), then doubled twice.
+        {{0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000}, 12000.0f, 0.0f},
     };
     for (const Case& c : cases) {
         Lists l;
