@@ -49,6 +49,17 @@ int ValueFromFraction(int min, int max, int64_t f) {
   return static_cast<int>(std::clamp<int64_t>(v, min, max));
 }
 
+bool ParseStylusFlag(const std::string& text) {
+  size_t i = 0, n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  if (i < n && (text[i] == '-' || text[i] == '+')) ++i;
+  size_t digits = 0;
+  bool nonzero = false;
+  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) nonzero |= text[i] != '0';
+  while (i < n && text[i] == ' ') ++i;
+  return digits > 0 && i == n && nonzero;
+}
+
 std::vector<Span> ArrowSpans(int x, int y, bool compact, int direction, int size) {
   std::vector<Span> out;
   int n = (size + 1) >> 1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace quick {
@@ -42,6 +43,9 @@ int GlassSideWeight(int l, int h);
 
 // Min + ((f * (Max - Min + 1)) >> 16), kept within Min..Max.
 int ValueFromFraction(int min, int max, int64_t f);
+
+// The stored "UseStylus" text as a decimal integer; anything else is off.
+bool ParseStylusFlag(const std::string& text);
 
 struct Span {
   int left, top, right, bottom;  // right and bottom exclusive

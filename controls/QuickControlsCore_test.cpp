@@ -141,3 +141,11 @@ TEST(RelativeMouse, StylusDoublesAndNeverMovesTheCursor) {
   EXPECT_EQ(m.moves, 0);
   EXPECT_EQ(m.pos, (Pt{990, 500}));
 }
+
+TEST(Stylus, OnlyANonZeroIntegerTurnsItOn) {
+  struct Case { const char* text; bool on; } cases[] = {
+      {"1", true}, {"-2", true}, {" 7 ", true}, {"0", false}, {"", false},
+      {"yes", false}, {"1x", false}, {"00", false}, {"+0", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseStylusFlag(c.text), c.on) << c.text;
+}

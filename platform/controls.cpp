@@ -784,10 +784,8 @@ void TApplication::ControlDestroying(TControl* c) {
 
 // ---- TScreen ----
 
-TScreen::~TScreen() {
-  for (auto& [id, h] : FCursors)
-    if (id > 0 && h) DestroyCursor(h);
-}
+// Installed cursors usually come from LoadCursor, which shares them: not ours to destroy.
+TScreen::~TScreen() = default;
 
 HCURSOR TScreen::Cursors(TCursor id) const {
   auto it = FCursors.find(id);
@@ -812,8 +810,6 @@ HCURSOR TScreen::Cursors(TCursor id) const {
 }
 
 void TScreen::SetCursors(TCursor id, HCURSOR h) {
-  auto it = FCursors.find(id);
-  if (it != FCursors.end() && id > 0 && it->second && it->second != h) DestroyCursor(it->second);
   FCursors[id] = h;
 }
 
