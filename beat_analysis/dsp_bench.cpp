@@ -1,7 +1,9 @@
 #include "dsp_layer.h"
+#include "onset_detector.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -54,6 +56,28 @@ void BM_RealFftForward(benchmark::State& state) {
     f->Destroy();
 }
 BENCHMARK(BM_RealFftForward)->ArgsProduct({{2048, 16384}, {0, 2}});
+
+// The detector's whole share of an analysis: 4 minutes of 44.1 kHz stereo in 4096-frame blocks.
+void BM_OnsetDetector4MinStereo(benchmark::State& state) {
+    const int rate = 44100, frames = 240 * rate, block = 4096;
+    std::vector<float> left = Signal(frames), right(left.rbegin(), left.rend());
+    for (auto _ : state) {
+        OnsetDetector* d = nullptr;
+        if (OnsetDetector::Create(rate, 2, &d) != OK) {
+            state.SkipWithError("create failed");
+            return;
+        }
+        for (int at = 0; at < frames; at += block) {
+            const float* ch[] = {left.data() + at, right.data() + at};
+            d->Process(ch, std::min(block, frames - at));
+        }
+        d->Flush();
+        benchmark::DoNotOptimize(d->Onsets().count());
+        OnsetDetector::Destroy(d);
+    }
+    state.counters["realtime_x"] = benchmark::Counter(240.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OnsetDetector4MinStereo)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

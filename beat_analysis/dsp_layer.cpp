@@ -99,6 +99,7 @@ struct Core {
     std::int32_t n = 0;  // N / 2 complex points
     bool vector = false;
     std::uint32_t* rev = nullptr;  // bit reversal of 0..n-1
+    std::uint32_t* pairAt = nullptr;  // 2 * rev[j]: where point j's (even, odd) pair starts
     float* twRe = nullptr;         // stage twiddles, stage of half-size m at [m - 1 .. 2m - 2]
     float* twIm = nullptr;
     float* pcRe = nullptr;  // cos(2 pi k / N), k = 0..n/2
@@ -108,6 +109,7 @@ struct Core {
 
     ~Core() {
         delete[] rev;
+        delete[] pairAt;
         FreeFloats(twRe);
         FreeFloats(twIm);
         FreeFloats(pcRe);
@@ -117,7 +119,7 @@ struct Core {
     }
 
     static Core* Make(std::int32_t size, bool vector);
-    void Stages(float* R, float* I) const;
+    void Stages(float* R, float* I, bool firstPassDone = false) const;
     void StagesFrom(float* R, float* I, std::int32_t m) const;
     // Forward transform of src (N reals); packed == true writes packed order, else half-complex.
     void Forward(float* dst, const float* src, bool packed);
@@ -135,13 +137,14 @@ Core* Core::Make(std::int32_t size, bool vector) {
     const std::int32_t n = c->n;
     const std::int32_t half = n / 2 + 1;
     c->rev = new (std::nothrow) std::uint32_t[static_cast<std::size_t>(n)];
+    c->pairAt = new (std::nothrow) std::uint32_t[static_cast<std::size_t>(n)];
     c->twRe = AllocFloats(n);
     c->twIm = AllocFloats(n);
     c->pcRe = AllocFloats(half);
     c->pcIm = AllocFloats(half);
     c->re = AllocFloats(n);
     c->im = AllocFloats(n);
-    if (!c->rev || !c->twRe || !c->twIm || !c->pcRe || !c->pcIm || !c->re || !c->im) {
+    if (!c->rev || !c->pairAt || !c->twRe || !c->twIm || !c->pcRe || !c->pcIm || !c->re || !c->im) {
         delete c;
         return nullptr;
     }
@@ -152,6 +155,7 @@ Core* Core::Make(std::int32_t size, bool vector) {
         for (int b = 0; b < bits; ++b)
             if (j & (1 << b)) r |= 1u << (bits - 1 - b);
         c->rev[j] = r;
+        c->pairAt[j] = 2 * r;
     }
     for (std::int32_t m = 1; m < n; m *= 2)
         for (std::int32_t j = 0; j < m; ++j) {
@@ -167,7 +171,142 @@ Core* Core::Make(std::int32_t size, bool vector) {
     return c;
 }
 
-void Core::Stages(float* R, float* I) const {
+namespace {
+
+// The first two radix-2 stages on one group of four: twiddles 1 and -i.
+inline void FirstPassScalar(float* R, float* I) {
+    const float a0r = R[0] + R[1], a0i = I[0] + I[1];
+    const float a1r = R[0] - R[1], a1i = I[0] - I[1];
+    const float a2r = R[2] + R[3], a2i = I[2] + I[3];
+    const float a3r = R[2] - R[3], a3i = I[2] - I[3];
+    R[0] = a0r + a2r;
+    I[0] = a0i + a2i;
+    R[2] = a0r - a2r;
+    I[2] = a0i - a2i;
+    R[1] = a1r + a3i;
+    I[1] = a1i - a3r;
+    R[3] = a1r - a3i;
+    I[3] = a1i + a3r;
+}
+
+// Two radix-2 stages (half-sizes m and 2m) in one pass over blocks of 4m, lanes j..j+count-1.
+// The second stage's upper twiddle W(4m)^(j+m) is W(4m)^j times -i, applied exactly.
+inline void Radix22Scalar(float* R, float* I, std::int32_t m, const float* w1r, const float* w1i, const float* w2r,
+                          const float* w2i, std::int32_t j) {
+    float* r0 = R + j;
+    float* i0 = I + j;
+    const float ar = r0[0], ai = i0[0], br = r0[m], bi = i0[m];
+    const float cr = r0[2 * m], ci = i0[2 * m], dr = r0[3 * m], di = i0[3 * m];
+    const float tbr = br * w1r[j] - bi * w1i[j], tbi = br * w1i[j] + bi * w1r[j];
+    const float tdr = dr * w1r[j] - di * w1i[j], tdi = dr * w1i[j] + di * w1r[j];
+    const float a1r = ar + tbr, a1i = ai + tbi, b1r = ar - tbr, b1i = ai - tbi;
+    const float c1r = cr + tdr, c1i = ci + tdi, d1r = cr - tdr, d1i = ci - tdi;
+    const float tr = c1r * w2r[j] - c1i * w2i[j], ti = c1r * w2i[j] + c1i * w2r[j];
+    const float vr = d1r * w2r[j] - d1i * w2i[j], vi = d1r * w2i[j] + d1i * w2r[j];
+    const float ur = vi, ui = -vr;
+    r0[0] = a1r + tr;
+    i0[0] = a1i + ti;
+    r0[2 * m] = a1r - tr;
+    i0[2 * m] = a1i - ti;
+    r0[m] = b1r + ur;
+    i0[m] = b1i + ui;
+    r0[3 * m] = b1r - ur;
+    i0[3 * m] = b1i - ui;
+}
+
+#if BREVANT_HAVE_SSE
+inline __m128 Reverse(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); }
+inline __m128 Negate(__m128 v) { return _mm_xor_ps(v, _mm_set1_ps(-0.0f)); }
+
+// The first two stages on four groups held transposed: register k holds position k of every group.
+inline void FirstPassRegs(__m128& r0, __m128& r1, __m128& r2, __m128& r3, __m128& i0, __m128& i1, __m128& i2,
+                          __m128& i3) {
+    const __m128 a0r = _mm_add_ps(r0, r1), a0i = _mm_add_ps(i0, i1);
+    const __m128 a1r = _mm_sub_ps(r0, r1), a1i = _mm_sub_ps(i0, i1);
+    const __m128 a2r = _mm_add_ps(r2, r3), a2i = _mm_add_ps(i2, i3);
+    const __m128 a3r = _mm_sub_ps(r2, r3), a3i = _mm_sub_ps(i2, i3);
+    r0 = _mm_add_ps(a0r, a2r);
+    i0 = _mm_add_ps(a0i, a2i);
+    r2 = _mm_sub_ps(a0r, a2r);
+    i2 = _mm_sub_ps(a0i, a2i);
+    r1 = _mm_add_ps(a1r, a3i);
+    i1 = _mm_sub_ps(a1i, a3r);
+    r3 = _mm_sub_ps(a1r, a3i);
+    i3 = _mm_add_ps(a1i, a3r);
+}
+
+inline void StoreGroups(float* R, float* I, __m128 r0, __m128 r1, __m128 r2, __m128 r3, __m128 i0, __m128 i1,
+                        __m128 i2, __m128 i3) {
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    _MM_TRANSPOSE4_PS(i0, i1, i2, i3);
+    _mm_store_ps(R, r0);
+    _mm_store_ps(R + 4, r1);
+    _mm_store_ps(R + 8, r2);
+    _mm_store_ps(R + 12, r3);
+    _mm_store_ps(I, i0);
+    _mm_store_ps(I + 4, i1);
+    _mm_store_ps(I + 8, i2);
+    _mm_store_ps(I + 12, i3);
+}
+
+inline void FirstPassSse(float* R, float* I) {
+    __m128 r0 = _mm_load_ps(R), r1 = _mm_load_ps(R + 4), r2 = _mm_load_ps(R + 8), r3 = _mm_load_ps(R + 12);
+    __m128 i0 = _mm_load_ps(I), i1 = _mm_load_ps(I + 4), i2 = _mm_load_ps(I + 8), i3 = _mm_load_ps(I + 12);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    _MM_TRANSPOSE4_PS(i0, i1, i2, i3);
+    FirstPassRegs(r0, r1, r2, r3, i0, i1, i2, i3);
+    StoreGroups(R, I, r0, r1, r2, r3, i0, i1, i2, i3);
+}
+
+// Complex points at the given (even, odd) source pairs, as real and imaginary registers.
+inline void LoadPairs(const float* src, const std::uint32_t* at, __m128& re, __m128& im) {
+    __m128 a = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(src + at[0]));
+    a = _mm_loadh_pi(a, reinterpret_cast<const __m64*>(src + at[1]));
+    __m128 b = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(src + at[2]));
+    b = _mm_loadh_pi(b, reinterpret_cast<const __m64*>(src + at[3]));
+    re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+inline void ComplexMul(__m128 xr, __m128 xi, __m128 wr, __m128 wi, __m128& outR, __m128& outI) {
+    outR = _mm_sub_ps(_mm_mul_ps(xr, wr), _mm_mul_ps(xi, wi));
+    outI = _mm_add_ps(_mm_mul_ps(xr, wi), _mm_mul_ps(xi, wr));
+}
+
+inline void Radix22Sse(float* R, float* I, std::int32_t m, const float* w1r, const float* w1i, const float* w2r,
+                       const float* w2i, std::int32_t j) {
+    float* r0 = R + j;
+    float* i0 = I + j;
+    const __m128 ar = _mm_load_ps(r0), ai = _mm_load_ps(i0);
+    const __m128 br = _mm_load_ps(r0 + m), bi = _mm_load_ps(i0 + m);
+    const __m128 cr = _mm_load_ps(r0 + 2 * m), ci = _mm_load_ps(i0 + 2 * m);
+    const __m128 dr = _mm_load_ps(r0 + 3 * m), di = _mm_load_ps(i0 + 3 * m);
+    const __m128 x1r = _mm_loadu_ps(w1r + j), x1i = _mm_loadu_ps(w1i + j);
+    const __m128 x2r = _mm_loadu_ps(w2r + j), x2i = _mm_loadu_ps(w2i + j);
+    __m128 tbr, tbi, tdr, tdi, tr, ti, vr, vi;
+    ComplexMul(br, bi, x1r, x1i, tbr, tbi);
+    ComplexMul(dr, di, x1r, x1i, tdr, tdi);
+    const __m128 a1r = _mm_add_ps(ar, tbr), a1i = _mm_add_ps(ai, tbi);
+    const __m128 b1r = _mm_sub_ps(ar, tbr), b1i = _mm_sub_ps(ai, tbi);
+    const __m128 c1r = _mm_add_ps(cr, tdr), c1i = _mm_add_ps(ci, tdi);
+    const __m128 d1r = _mm_sub_ps(cr, tdr), d1i = _mm_sub_ps(ci, tdi);
+    ComplexMul(c1r, c1i, x2r, x2i, tr, ti);
+    ComplexMul(d1r, d1i, x2r, x2i, vr, vi);
+    const __m128 ur = vi, ui = Negate(vr);
+    _mm_store_ps(r0, _mm_add_ps(a1r, tr));
+    _mm_store_ps(i0, _mm_add_ps(a1i, ti));
+    _mm_store_ps(r0 + 2 * m, _mm_sub_ps(a1r, tr));
+    _mm_store_ps(i0 + 2 * m, _mm_sub_ps(a1i, ti));
+    _mm_store_ps(r0 + m, _mm_add_ps(b1r, ur));
+    _mm_store_ps(i0 + m, _mm_add_ps(b1i, ui));
+    _mm_store_ps(r0 + 3 * m, _mm_sub_ps(b1r, ur));
+    _mm_store_ps(i0 + 3 * m, _mm_sub_ps(b1i, ui));
+}
+#endif
+
+}  // namespace
+
+void Core::Stages(float* R, float* I, bool firstPassDone) const {
     if (n < 2) return;
     if (n == 2) {
         const float r0 = R[0], i0 = I[0];
@@ -177,22 +316,32 @@ void Core::Stages(float* R, float* I) const {
         I[1] = i0 - I[1];
         return;
     }
-    // The first two radix-2 stages together: twiddles 1 and -i.
-    for (std::int32_t g = 0; g < n; g += 4) {
-        const float a0r = R[g] + R[g + 1], a0i = I[g] + I[g + 1];
-        const float a1r = R[g] - R[g + 1], a1i = I[g] - I[g + 1];
-        const float a2r = R[g + 2] + R[g + 3], a2i = I[g + 2] + I[g + 3];
-        const float a3r = R[g + 2] - R[g + 3], a3i = I[g + 2] - I[g + 3];
-        R[g] = a0r + a2r;
-        I[g] = a0i + a2i;
-        R[g + 2] = a0r - a2r;
-        I[g + 2] = a0i - a2i;
-        R[g + 1] = a1r + a3i;
-        I[g + 1] = a1i - a3r;
-        R[g + 3] = a1r - a3i;
-        I[g + 3] = a1i + a3r;
+    if (!firstPassDone) {
+#if BREVANT_HAVE_SSE
+        if (vector && n >= 16) {
+            for (std::int32_t g = 0; g < n; g += 16) FirstPassSse(R + g, I + g);
+        } else
+#endif
+            for (std::int32_t g = 0; g < n; g += 4) FirstPassScalar(R + g, I + g);
     }
-    StagesFrom(R, I, 4);
+
+    std::int32_t m = 4;
+    for (; 4 * m <= n; m *= 4) {
+        const float* w1r = twRe + (m - 1);
+        const float* w1i = twIm + (m - 1);
+        const float* w2r = twRe + (2 * m - 1);
+        const float* w2i = twIm + (2 * m - 1);
+        for (std::int32_t s = 0; s < n; s += 4 * m) {
+#if BREVANT_HAVE_SSE
+            if (vector) {
+                for (std::int32_t j = 0; j < m; j += 4) Radix22Sse(R + s, I + s, m, w1r, w1i, w2r, w2i, j);
+                continue;
+            }
+#endif
+            for (std::int32_t j = 0; j < m; ++j) Radix22Scalar(R + s, I + s, m, w1r, w1i, w2r, w2i, j);
+        }
+    }
+    if (m < n) StagesFrom(R, I, m);  // one radix-2 stage left over
 }
 
 void Core::StagesFrom(float* R, float* I, std::int32_t first) const {
@@ -244,12 +393,31 @@ void Core::StagesFrom(float* R, float* I, std::int32_t first) const {
 }
 
 void Core::Forward(float* dst, const float* src, bool packed) {
-    for (std::int32_t j = 0; j < n; ++j) {
-        const std::uint32_t r = rev[j];
-        re[j] = src[2 * r];
-        im[j] = src[2 * r + 1];
+    bool firstPassDone = false;
+#if BREVANT_HAVE_SSE
+    if (vector && n >= 16) {
+        // Gather in bit-reversed order straight into the first pass.
+        for (std::int32_t g = 0; g < n; g += 16) {
+            __m128 r0, r1, r2, r3, i0, i1, i2, i3;
+            LoadPairs(src, pairAt + g, r0, i0);
+            LoadPairs(src, pairAt + g + 4, r1, i1);
+            LoadPairs(src, pairAt + g + 8, r2, i2);
+            LoadPairs(src, pairAt + g + 12, r3, i3);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _MM_TRANSPOSE4_PS(i0, i1, i2, i3);
+            FirstPassRegs(r0, r1, r2, r3, i0, i1, i2, i3);
+            StoreGroups(re + g, im + g, r0, r1, r2, r3, i0, i1, i2, i3);
+        }
+        firstPassDone = true;
     }
-    Stages(re, im);
+#endif
+    if (!firstPassDone)
+        for (std::int32_t j = 0; j < n; ++j) {
+            const std::uint32_t at = pairAt[j];
+            re[j] = src[at];
+            im[j] = src[at + 1];
+        }
+    Stages(re, im, firstPassDone);
     // Split the half-size spectrum Z = E + iO into the spectrum of the real input.
     const float z0r = re[0], z0i = im[0];
     dst[0] = z0r + z0i;
@@ -257,7 +425,39 @@ void Core::Forward(float* dst, const float* src, bool packed) {
         dst[1] = z0r - z0i;
     else
         dst[n] = z0r - z0i;
-    for (std::int32_t k = 1; k <= n / 2; ++k) {
+    std::int32_t k = 1;
+#if BREVANT_HAVE_SSE
+    if (vector) {
+        // Lanes k..k+3 and their mirrors n-k..n-k-3; the blocks stop short of n/2 so that no
+        // bin is written from both sides.
+        const __m128 half = _mm_set1_ps(0.5f), minusHalf = _mm_set1_ps(-0.5f);
+        for (; k + 3 < n / 2; k += 4) {
+            const std::int32_t q = n - k - 3;  // lowest mirror index
+            const __m128 zr = _mm_loadu_ps(re + k), zi = _mm_loadu_ps(im + k);
+            const __m128 cr = Reverse(_mm_loadu_ps(re + q)), ci = Reverse(_mm_loadu_ps(im + q));
+            const __m128 er = _mm_mul_ps(half, _mm_add_ps(zr, cr)), ei = _mm_mul_ps(half, _mm_sub_ps(zi, ci));
+            const __m128 orr = _mm_mul_ps(half, _mm_add_ps(zi, ci)), oi = _mm_mul_ps(minusHalf, _mm_sub_ps(zr, cr));
+            const __m128 wr = _mm_loadu_ps(pcRe + k), wi = _mm_loadu_ps(pcIm + k);
+            const __m128 tr = _mm_sub_ps(_mm_mul_ps(wr, orr), _mm_mul_ps(wi, oi));
+            const __m128 ti = _mm_add_ps(_mm_mul_ps(wr, oi), _mm_mul_ps(wi, orr));
+            const __m128 xkr = _mm_add_ps(er, tr), xki = _mm_add_ps(ei, ti);
+            const __m128 xqr = _mm_sub_ps(er, tr), xqi = Negate(_mm_sub_ps(ei, ti));
+            if (packed) {
+                _mm_storeu_ps(dst + 2 * k, _mm_unpacklo_ps(xkr, xki));
+                _mm_storeu_ps(dst + 2 * k + 4, _mm_unpackhi_ps(xkr, xki));
+                const __m128 qr = Reverse(xqr), qi = Reverse(xqi);
+                _mm_storeu_ps(dst + 2 * q, _mm_unpacklo_ps(qr, qi));
+                _mm_storeu_ps(dst + 2 * q + 4, _mm_unpackhi_ps(qr, qi));
+            } else {
+                _mm_storeu_ps(dst + k, xkr);
+                _mm_storeu_ps(dst + N - k - 3, Reverse(xki));
+                _mm_storeu_ps(dst + q, Reverse(xqr));
+                _mm_storeu_ps(dst + n + k, xqi);
+            }
+        }
+    }
+#endif
+    for (; k <= n / 2; ++k) {
         const std::int32_t q = n - k;
         const float zr = re[k], zi = im[k], cr = re[q], ci = im[q];
         const float er = 0.5f * (zr + cr), ei = 0.5f * (zi - ci);
@@ -267,10 +467,10 @@ void Core::Forward(float* dst, const float* src, bool packed) {
         const float xkr = er + tr, xki = ei + ti;     // X[k]
         const float xqr = er - tr, xqi = -(ei - ti);  // X[n - k] = conj(E - W^k O)
         if (packed) {
-            dst[2 * k] = xkr;
-            dst[2 * k + 1] = xki;
             dst[2 * q] = xqr;
             dst[2 * q + 1] = xqi;
+            dst[2 * k] = xkr;
+            dst[2 * k + 1] = xki;
         } else {
             dst[q] = xqr;
             dst[N - q] = xqi;

@@ -90,7 +90,7 @@ TEST(DspLayer, VectorsAreAlignedAndFreeClearsThePointer) {
 
 TEST(DspLayer, RealFftMatchesNaiveDftInHalfComplexOrder) {
     for (CpuBuild b : kBuilds) {
-        for (int N : {2, 4, 8, 16, 32, 128, 2048}) {
+        for (int N : {2, 4, 8, 16, 32, 128, 256, 2048}) {
             RealFftPtr f;
             ASSERT_EQ(CreateRealFftFor(b, &f.p, N, WINDOW_NONE), OK);
             std::vector<float> x = Noise(N, N);

@@ -6,6 +6,11 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define BREVANT_ONSET_SSE 1
+#endif
+
 namespace brevant {
 
 namespace {
@@ -21,6 +26,24 @@ constexpr std::int32_t kOnsetCapacity = 8192;
 
 std::int32_t Scaled(std::int32_t sampleRate, std::int64_t num, std::int64_t den) {
     return static_cast<std::int32_t>(num * sampleRate / den);
+}
+
+constexpr std::int32_t kGuard = 4;  // floats of zeros before and after each spectrum
+
+// Sum in four interleaved lanes, added as (l0 + l2) + (l1 + l3): the vector and scalar
+// forms give the same bits. n is a multiple of 4.
+float LaneSum(const float* p, std::int32_t n) {
+#if BREVANT_ONSET_SSE
+    __m128 acc = _mm_setzero_ps();
+    for (std::int32_t i = 0; i < n; i += 4) acc = _mm_add_ps(acc, _mm_loadu_ps(p + i));
+    const __m128 t = _mm_add_ps(acc, _mm_movehl_ps(acc, acc));
+    return _mm_cvtss_f32(_mm_add_ss(t, _mm_shuffle_ps(t, t, 1)));
+#else
+    float l[4] = {0, 0, 0, 0};
+    for (std::int32_t i = 0; i < n; i += 4)
+        for (int k = 0; k < 4; ++k) l[k] += p[i + k];
+    return (l[0] + l[2]) + (l[1] + l[3]);
+#endif
 }
 
 float SinSquared(std::int32_t i, std::int32_t count) {
@@ -48,8 +71,8 @@ OnsetDetector::OnsetDetector(std::int32_t sampleRate, std::int32_t channelCount)
 OnsetDetector::~OnsetDetector() {
     if (vectors_) {
         if (fft_) vectors_->DestroyWindowedFft(&fft_);
-        for (float** p : {&smoothing_, &refractory_, &ring_, &current_, &previous_, &older_, &peakHistory_,
-                          &smoothingState_, &bandHistory_})
+        for (float** p : {&smoothing_, &refractory_, &ring_, &spectra_, &peakHistory_, &smoothingState_,
+                          &bandHistory_})
             vectors_->FreeVector(p);
     }
 }
@@ -60,19 +83,23 @@ bool OnsetDetector::Allocate() {
     const VectorRoutines& v = *vectors_;
     if (v.CreateWindowedFft(&fft_, frameSize_, 1, WINDOW_BLACKMAN_SYMMETRIC) != OK) return false;
     const std::int32_t peakLength = lead_ + half_;
+    const std::int32_t stride = frameSize_ + 2 * kGuard;
     struct {
         float** p;
         std::int32_t n;
     } buffers[] = {
         {&smoothing_, smoothingTaps_}, {&refractory_, refractoryLength_}, {&ring_, ringCapacity_},
-        {&current_, frameSize_},       {&previous_, frameSize_},          {&older_, frameSize_},
-        {&peakHistory_, peakLength},   {&smoothingState_, smoothingTaps_}, {&bandHistory_, historyLength_},
+        {&spectra_, 3 * stride},       {&peakHistory_, peakLength},       {&smoothingState_, smoothingTaps_},
+        {&bandHistory_, historyLength_},
     };
     for (auto& b : buffers) {
         *b.p = v.AllocVector(b.n);
         if (!*b.p) return false;
         v.ZeroVector(*b.p, b.n);
     }
+    current_ = spectra_ + kGuard;
+    previous_ = current_ + stride;
+    older_ = previous_ + stride;
     for (std::int32_t i = 0; i < smoothingTaps_; ++i) smoothing_[i] = SinSquared(i, smoothingTaps_);
     for (std::int32_t i = 0; i < refractoryLength_; ++i)
         refractory_[i] = i < refractoryLength_ / 2 ? 1.0f : SinSquared(i, refractoryLength_);
@@ -149,9 +176,7 @@ void OnsetDetector::AnalyseFrame(const float* frame) {
     float peak = 0.0f;
     for (std::int32_t i = 0; i < kHop; ++i)
         if (frame[i] > peak) peak = frame[i];
-    double sum = 0.0;
-    for (std::int32_t i = 0; i < N; ++i) sum += frame[i];
-    const float mean = static_cast<float>(sum / N);
+    const float mean = LaneSum(frame, N) / static_cast<float>(N);
     for (std::int32_t i = 0; i < N; ++i) current_[i] = frame[i] - mean;
 
     const std::int32_t peakLength = lead_ + half_;
@@ -160,6 +185,7 @@ void OnsetDetector::AnalyseFrame(const float* frame) {
 
     fft_->Forward(current_, current_);
     vectors_->MagnitudeSpectrum(current_, current_, bins_);
+    current_[bins_] = 0.0f;  // the right neighbour of the top bin, as the band edge wants
 
     float total = 0.0f;
     if (statsCounter_ > statsInterval_) {
@@ -203,19 +229,34 @@ void OnsetDetector::AnalyseFrame(const float* frame) {
 }
 
 float OnsetDetector::BandRise() const {
+    // Spectra are non-negative and have a zero on each side, so the edge bins' reference
+    // max(old[lo], old[lo+1]) and max(old[hi-1], old[hi]) needs no special case.
     const float* cur = current_;
     const float* prev = previous_;
     const float* old = older_;
-    const std::int32_t hi = bins_ - 1;
-    float sum = 0.0f;
-    for (std::int32_t i = 0; i <= hi; ++i) {
-        float ref = old[i];
-        if (i > 0 && old[i - 1] > ref) ref = old[i - 1];
-        if (i < hi && old[i + 1] > ref) ref = old[i + 1];
-        const float a = prev[i], b = cur[i];
-        if (std::min(a, b) > ref) sum += std::max(a, b) - ref;
+    const std::int32_t n = bins_;
+#if BREVANT_ONSET_SSE
+    __m128 acc = _mm_setzero_ps();
+    for (std::int32_t i = 0; i < n; i += 4) {
+        const __m128 ref =
+            _mm_max_ps(_mm_max_ps(_mm_loadu_ps(old + i - 1), _mm_load_ps(old + i)), _mm_loadu_ps(old + i + 1));
+        const __m128 a = _mm_load_ps(prev + i), b = _mm_load_ps(cur + i);
+        const __m128 rises = _mm_cmpgt_ps(_mm_min_ps(a, b), ref);
+        acc = _mm_add_ps(acc, _mm_and_ps(rises, _mm_sub_ps(_mm_max_ps(a, b), ref)));
     }
-    return sum;
+    const __m128 t = _mm_add_ps(acc, _mm_movehl_ps(acc, acc));
+    return _mm_cvtss_f32(_mm_add_ss(t, _mm_shuffle_ps(t, t, 1)));
+#else
+    float l[4] = {0, 0, 0, 0};
+    for (std::int32_t i = 0; i < n; i += 4)
+        for (int k = 0; k < 4; ++k) {
+            const std::int32_t j = i + k;
+            const float ref = std::max(std::max(old[j - 1], old[j]), old[j + 1]);
+            const float a = prev[j], b = cur[j];
+            l[k] += std::min(a, b) > ref ? std::max(a, b) - ref : 0.0f;
+        }
+    return (l[0] + l[2]) + (l[1] + l[3]);
+#endif
 }
 
 float OnsetDetector::PeakScore() {

@@ -86,6 +86,7 @@ private:
     std::int32_t ringStart_ = 0;  // first unconsumed sample; moved to the front after each block
     std::int32_t ringFill_ = 0;
     std::int32_t frameCount_ = 0;
+    float* spectra_ = nullptr;  // three spectra, each with zeroed guard floats on both sides
     float* current_ = nullptr;
     float* previous_ = nullptr;
     float* older_ = nullptr;
