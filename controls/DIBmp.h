@@ -10,6 +10,7 @@
 
 #include "DIBFormat.h"
 #include "DIBFrames.h"
+#include "PixelOps.h"
 #include "canvas.h"
 #include "graphics.h"
 
@@ -122,11 +123,11 @@ public:
 
 protected:
     void SetImage(TDIBSharedImage* image);
+    void FlushGdi() const;
 
 private:
     void LoadPng(const std::string& name);
     void LoadTga(const std::string& name);
-    void FlushGdi() const;
 
     TDIBSharedImage* FImage = nullptr;
     std::unique_ptr<TCanvas> FCanvas;
