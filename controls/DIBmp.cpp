@@ -40,8 +40,6 @@ const TDIBPixelFormat& EffectiveFormat(int bitCount, const TDIBPixelFormat& requ
     return requested == f565 ? f565 : f555;
 }
 
-std::uint32_t Le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-
 }  // namespace
 
 // ---------------------------------------------------------------- shared image
