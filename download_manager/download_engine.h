@@ -1,0 +1,117 @@
+#pragma once
+// Binding to the download engine library, loaded at run time from the program folder.
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum TEngineEvent : int32_t {
+    DE_None = 0,
+    DE_Start = 1,
+    DE_Progress = 2,
+    DE_End = 3,
+    DE_TotalSize = 4,
+    DE_InstallStart = 5,
+    DE_InstallProgress = 6,
+    DE_InstallEnd = 7,
+    DE_InstallTotal = 8,
+};
+
+enum TEngineCommand : int32_t {
+    EC_Cancel = 1,
+    EC_FirstAccount = 9,
+    EC_SecondAccount = 10,
+    EC_SetProxy = 11,
+    EC_Pause = 12,
+};
+
+struct TEngineInstance;
+
+using TEngineCallback = void(__stdcall*)(TEngineInstance* instance, void* userData, int32_t event, int32_t value);
+
+// The engine's table of operations, by slot; slots 2 and 4 are not used by the manager.
+struct TEngineOps {
+    void(__stdcall* ReleaseInstance)(TEngineInstance* self);
+    int32_t(__stdcall* Command)(TEngineInstance* self, int32_t code, int32_t zero, int32_t p2, void* p3);
+    void* Slot2;
+    int32_t(__stdcall* DownloadFile)(TEngineInstance* self, const char* url, const char* file);
+    void* Slot4;
+    int32_t(__stdcall* Install)(TEngineInstance* self, const char* folder, const char* package);
+    int32_t(__stdcall* BeginDownload)(TEngineInstance* self, const char* url, const char* file, int32_t one,
+                                      int64_t knownTotal);
+};
+
+// The instance as the engine lays it out: 32-bit words, of which the manager uses 0, 2-4, 6, 8 and 9.
+struct TEngineInstance {
+    const TEngineOps* Ops;
+    uint32_t Word1;
+    const char* ProxyHost;
+    int32_t ProxyPort;
+    void* UserData;
+    uint32_t Word5;
+    TEngineCallback Callback;
+    uint32_t Word7;
+    char* Text1;
+    char* Text2;
+};
+
+static_assert(sizeof(void*) == 4, "the engine interface is 32-bit");
+static_assert(offsetof(TEngineOps, Install) == 5 * 4 && offsetof(TEngineOps, BeginDownload) == 6 * 4);
+static_assert(offsetof(TEngineInstance, ProxyHost) == 2 * 4 && offsetof(TEngineInstance, ProxyPort) == 3 * 4);
+static_assert(offsetof(TEngineInstance, UserData) == 4 * 4 && offsetof(TEngineInstance, Callback) == 6 * 4);
+static_assert(offsetof(TEngineInstance, Text1) == 8 * 4 && offsetof(TEngineInstance, Text2) == 9 * 4);
+
+using TAddInstance = TEngineInstance*(__stdcall*)(void* owner);
+
+constexpr size_t EngineTextMax = 4095;     // characters copied into an engine text buffer
+constexpr size_t EngineAccountSize = 4097;  // buffer handed to the account commands
+constexpr size_t EngineProxyHostMax = 4096;
+
+extern const char* const EngineLibraryName;
+
+// The folder of the running program, ending in a backslash.
+std::string ProgramFolder();
+
+class TDownloadEngine {
+public:
+    TDownloadEngine() = default;
+    ~TDownloadEngine() { Unload(); }
+    TDownloadEngine(const TDownloadEngine&) = delete;
+    TDownloadEngine& operator=(const TDownloadEngine&) = delete;
+
+    // Loads folder + "VexDownload.dll" with file-error boxes suppressed; false when the
+    // library or its "addinstance" export is missing.
+    bool Load(const std::string& folder = ProgramFolder());
+    bool Loaded() const { return FAddInstance != nullptr; }
+    HMODULE Module() const { return FModule; }
+
+    // nullptr when no library is loaded or the engine refuses.
+    TEngineInstance* CreateInstance(void* owner, void* userData, TEngineCallback callback);
+    void ReleaseInstance(TEngineInstance* instance);
+    // Releases every instance still held, then unloads the library.
+    void Unload();
+    size_t InstanceCount() const { return FInstances.size(); }
+
+    static void Command(TEngineInstance* e, int32_t code, int32_t p2, void* p3);
+    static void Cancel(TEngineInstance* e, int32_t id) { Command(e, EC_Cancel, id, nullptr); }
+    static void Pause(TEngineInstance* e, int32_t id) { Command(e, EC_Pause, id, nullptr); }
+    static void SetProxy(TEngineInstance* e, const std::string& host, int32_t port);
+    static std::string ReadAccount(TEngineInstance* e, int32_t code);
+    static std::string ProxyHost(const TEngineInstance* e);
+    static int32_t ProxyPort(const TEngineInstance* e) { return e ? e->ProxyPort : 0; }
+    // At most 4095 characters and a NUL go into the engine's buffer.
+    static void SetText(char* buffer, const std::string& text);
+
+    static int32_t BeginDownload(TEngineInstance* e, const std::string& url, const std::string& file,
+                                 int64_t knownTotal, const std::string& extra);
+    static int32_t DownloadFile(TEngineInstance* e, const std::string& url, const std::string& file);
+    static int32_t Install(TEngineInstance* e, const std::string& folder, const std::string& package,
+                           const std::string& hostFolder, const std::string& extra);
+
+private:
+    HMODULE FModule = nullptr;
+    TAddInstance FAddInstance = nullptr;
+    std::vector<TEngineInstance*> FInstances;
+};

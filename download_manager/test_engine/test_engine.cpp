@@ -1,0 +1,177 @@
+// A stand-in download engine for the binding tests: records every call, and reports
+// events from a thread of its own as a real engine would.
+#include <windows.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Callback = void(__stdcall*)(void* instance, void* userData, int32_t event, int32_t value);
+
+std::mutex LogLock;
+std::string Log;
+std::string LogCopy;
+
+void Record(const std::string& line) {
+    std::lock_guard<std::mutex> lock(LogLock);
+    Log += line;
+    Log += '\n';
+}
+
+std::string Bounded(const char* text, size_t max = 4096) {
+    if (!text) return "(null)";
+    const void* nul = std::memchr(text, 0, max);
+    return std::string(text, nul ? static_cast<const char*>(nul) - text : max);
+}
+
+struct Instance {
+    // Words read and written by the manager, in its order.
+    const void* Ops;
+    uint32_t Word1;
+    const char* ProxyHost;
+    int32_t ProxyPort;
+    void* UserData;
+    uint32_t Word5;
+    Callback OnEvent;
+    uint32_t Word7;
+    char* Text1;
+    char* Text2;
+    // Private state.
+    char HostBuffer[4097];
+    char Buffer1[4096];
+    char Buffer2[4096];
+    std::thread Worker;
+    std::mutex Lock;
+    std::condition_variable Wake;
+    int32_t StopCode = -1;  // DE_End value asked for by cancel (0) or pause (2)
+    int32_t RunningId = 0;
+    int32_t NextId = 1;
+
+    void Emit(int32_t event, int32_t value) {
+        if (OnEvent) OnEvent(this, UserData, event, value);
+    }
+    template <typename F>
+    void Run(F work) {
+        if (Worker.joinable()) Worker.join();
+        Worker = std::thread(work);
+    }
+};
+
+void __stdcall ReleaseInstance(Instance* self) {
+    Record("release");
+    {
+        std::lock_guard<std::mutex> lock(self->Lock);
+        self->StopCode = 0;
+    }
+    self->Wake.notify_all();
+    if (self->Worker.joinable()) self->Worker.join();
+    delete self;
+}
+
+int32_t __stdcall Command(Instance* self, int32_t code, int32_t zero, int32_t p2, void* p3) {
+    char line[128];
+    std::snprintf(line, sizeof line, "command %ld %ld %ld", long(code), long(zero), long(p2));
+    std::string text = line;
+    if (code == 9 || code == 10) {
+        std::strcpy(static_cast<char*>(p3), code == 9 ? "first-account" : "second-account");
+    } else if (code == 11) {
+        std::string host = Bounded(static_cast<const char*>(p3));
+        std::memcpy(self->HostBuffer, host.c_str(), host.size() + 1);
+        self->ProxyPort = p2;
+        text += " " + host;
+    } else if (code == 1 || code == 12) {
+        std::lock_guard<std::mutex> lock(self->Lock);
+        if (p2 == self->RunningId) self->StopCode = code == 1 ? 0 : 2;
+        self->Wake.notify_all();
+    }
+    Record(text);
+    return 0;
+}
+
+int32_t __stdcall DownloadFile(Instance* self, const char* url, const char* file) {
+    Record("downloadfile " + Bounded(url) + " " + Bounded(file));
+    FILE* f = std::fopen(file, "wb");
+    if (f) {
+        std::fputs(url, f);
+        std::fclose(f);
+    }
+    const int32_t result = f ? 1 : 0;
+    self->Run([self, result] { self->Emit(3, result); });
+    return result;
+}
+
+int32_t __stdcall Install(Instance* self, const char* folder, const char* package) {
+    Record("install " + Bounded(folder) + " " + Bounded(package) + " text1=" + Bounded(self->Text1) +
+           " text2=" + Bounded(self->Text2));
+    if (std::strstr(package, "bad")) return -2;
+    self->Run([self] {
+        self->Emit(5, 0);
+        self->Emit(8, 10);
+        self->Emit(6, 10);
+        self->Emit(7, 1);
+    });
+    return 0;
+}
+
+int32_t __stdcall BeginDownload(Instance* self, const char* url, const char* file, int32_t one, int64_t total) {
+    Record("begin " + Bounded(url) + " " + Bounded(file) + " " + std::to_string(one) + " " + std::to_string(total) +
+           " text2=" + Bounded(self->Text2));
+    if (std::strstr(url, "refuse")) return 0;
+    const bool hang = std::strstr(url, "hang") != nullptr;
+    int32_t id;
+    {
+        std::lock_guard<std::mutex> lock(self->Lock);
+        id = self->NextId++;
+        self->RunningId = id;
+        self->StopCode = -1;
+    }
+    const int32_t size = total > 0 ? static_cast<int32_t>(total) : 300;
+    self->Run([self, hang, size] {
+        self->Emit(1, 0);
+        self->Emit(4, size);
+        self->Emit(2, size / 3);
+        int32_t end = 1;
+        if (hang) {  // stays open until cancelled or paused
+            std::unique_lock<std::mutex> lock(self->Lock);
+            self->Wake.wait_for(lock, std::chrono::seconds(5), [self] { return self->StopCode >= 0; });
+            end = self->StopCode >= 0 ? self->StopCode : 0;
+        } else {
+            self->Emit(2, size);
+        }
+        self->Emit(3, end);
+    });
+    return id;
+}
+
+const void* const OpsTable[7] = {
+    reinterpret_cast<const void*>(&ReleaseInstance), reinterpret_cast<const void*>(&Command), nullptr,
+    reinterpret_cast<const void*>(&DownloadFile), nullptr, reinterpret_cast<const void*>(&Install),
+    reinterpret_cast<const void*>(&BeginDownload),
+};
+
+}  // namespace
+
+extern "C" void* __stdcall addinstance(void* owner) {
+    auto* self = new (std::nothrow) Instance{};
+    if (!self) return nullptr;
+    self->Ops = OpsTable;
+    self->ProxyHost = self->HostBuffer;
+    self->Text1 = self->Buffer1;
+    self->Text2 = self->Buffer2;
+    Record("addinstance " + std::to_string(reinterpret_cast<uintptr_t>(owner)));
+    return self;
+}
+
+// Everything recorded so far, one call a line.
+extern "C" const char* __stdcall engine_calls() {
+    std::lock_guard<std::mutex> lock(LogLock);
+    LogCopy = Log;
+    return LogCopy.c_str();
+}
