@@ -103,6 +103,17 @@ void BeatTracker::InitAgents() {
     initialised_ = 1;
 }
 
+std::int32_t BeatTracker::NearestFromStart(std::int32_t position) const {
+    if (!onsetsInOrder_) return onsetList_.FindNearest(0, position);
+    // In position order the walk from 0 never stops before the last onset at or before the
+    // position, so it may start there: same answer, without a walk over the whole list.
+    const EventRecord* first = onsetList_.items();
+    const EventRecord* end = first + onsetList_.count();
+    const EventRecord* after = std::upper_bound(first, end, position,
+                                                [](std::int32_t p, const EventRecord& r) { return p < r.position; });
+    return onsetList_.FindNearest(std::max(static_cast<std::int32_t>(after - first) - 1, 0), position);
+}
+
 BeatTracker::Score BeatTracker::ScoreAgents(std::int32_t start, bool forward) {
     Score s;
     s.winner = longestAgent_;
@@ -114,7 +125,7 @@ BeatTracker::Score BeatTracker::ScoreAgents(std::int32_t start, bool forward) {
     const double refPeriod = agents_[refAgent_].period;
     for (std::int32_t i = 0; i < kAgents; ++i) {
         TrackerAgent& a = agents_[i];
-        const std::int32_t e = onsetList_.FindNearest(forward ? start : 0, ToInt(a.nextBeat));
+        const std::int32_t e = forward ? onsetList_.FindNearest(start, ToInt(a.nextBeat)) : NearestFromStart(ToInt(a.nextBeat));
         const double p = onsetList_.GetPosition(e);
         const double dev = forward ? p - a.nextBeat : a.nextBeat - p;
         const double dist = std::fabs(dev);
@@ -253,6 +264,9 @@ std::int32_t BREVANT_CALL BeatTracker::TrackForward() {
 
 std::int32_t BREVANT_CALL BeatTracker::TrackBackward() {
     const std::int32_t count = onsetList_.count();
+    onsetsInOrder_ = true;
+    for (std::int32_t i = 1; i < count && onsetsInOrder_; ++i)
+        onsetsInOrder_ = onsetList_[i - 1].position <= onsetList_[i].position;
     refMatch_ = count - 1;
     for (TrackerAgent& a : agents_) {
         a.onsetIndex = count - 1;

@@ -136,6 +136,7 @@ private:
 
     void InitAgents();
     Score ScoreAgents(std::int32_t start, bool forward);
+    std::int32_t NearestFromStart(std::int32_t position) const;  // FindNearest(0, position)
     Step StepOf(std::int32_t winner) const;
     void Correct(double beat, double q, const Step& s, bool forward);
     void Jump(std::int32_t winner, const Step& s, bool forward);
@@ -159,6 +160,7 @@ private:
     float initialTempo_;
     float gain_ = 0.1f;
     float strengthWeight_ = 0.0f;
+    bool onsetsInOrder_ = false;  // checked at the start of each backward pass
 };
 static_assert(BeatTracker::kBlockBytes == sizeof(TrackerAgent) * BeatTracker::kAgents);
 
