@@ -172,7 +172,9 @@ TDIB::TDIB() : FRequestedFormat(PixelFormat888()) { SetImage(EmptyImage()); }
 
 TDIB::TDIB(int width, int height, int bitCount, bool memoryImage) : TDIB() {
     TNewImage img;
-    img.p->NewImage(width, height, bitCount, PixelFormat888(), TColorTable{}, false, memoryImage);
+    // 8-8-8 is refused at 16 bits; those get 5-5-5.
+    img.p->NewImage(width, height, bitCount, EffectiveFormat(bitCount, FRequestedFormat), TColorTable{}, false,
+                    memoryImage);
     SetImage(img.Take());
 }
 
@@ -405,8 +407,9 @@ void TDIB::DrawRect(HDC dc, int x, int y, const TFrameRect& s) {
     if (FSize == 0) return;
     if (FImage->Compressed) MakeUnique(true);
     FlushGdi();
+    // The device transfer counts source rows from the bottom, even for top-down images.
     if (FImage->MemoryImage)
-        StretchDIBits(dc, x, y, s.Width, s.Height, s.Left, s.Top, s.Width, s.Height, FBits,
+        StretchDIBits(dc, x, y, s.Width, s.Height, s.Left, FHeight - s.Top - s.Height, s.Width, s.Height, FBits,
                       reinterpret_cast<const BITMAPINFO*>(FImage->BitmapInfo.data()), DIB_RGB_COLORS, SRCCOPY);
     else
         BitBlt(dc, x, y, s.Width, s.Height, FImage->DC, s.Left, s.Top, SRCCOPY);

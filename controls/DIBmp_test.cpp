@@ -57,6 +57,7 @@ std::uint32_t Bgr(TDIB& d, int x, int y) {
 TEST(DIB, NewImagesDescribeATopDownBitmap) {
     TDIB d(5, 3, 16, false);
     const TDIBSharedImage& img = d.Image();
+    EXPECT_EQ(d.PixelFormat(), PixelFormat555());
     EXPECT_FALSE(img.MemoryImage);
     EXPECT_NE(img.DC, nullptr);
     EXPECT_EQ(d.WidthBytes(), 12);
@@ -119,8 +120,8 @@ TEST(DIB, GetPixelReadsBottomBasedRowsAsPlatformColours) {
     TDIB d(3, 2, 24, true);
     FillPattern(d);
     // (0, 0) is the bottom-left pixel: top-based row 1.
-    EXPECT_EQ(d.GetPixel(0, 0), static_cast<std::uint32_t>(1 | (101 << 8) | (200 << 16)) ? 0x00C86501u : 0u);
-    EXPECT_EQ(d.GetPixel(2, 1), 0x00CA6420u);
+    EXPECT_EQ(d.GetPixel(0, 0), 0x000165C8u);
+    EXPECT_EQ(d.GetPixel(2, 1), 0x002064CAu);
     for (auto [x, y] : {std::pair{-1, 0}, {3, 0}, {0, 2}, {0, -1}}) EXPECT_EQ(d.GetPixel(x, y), 0x1FFFFFFFu);
 
     TDIB p(9, 1, 1, true);
