@@ -206,6 +206,39 @@ TEST_F(ClientLink, ClientProcessExchangesRequestsAndHearsBroadcasts) {
     EXPECT_TRUE(run.Has("disconnected")) << run.Output;
 }
 
+TEST_F(ClientLink, ClientHoldsItsNextRequestUntilTheSlotIsReleased) {
+    manager->Heartbeat(false);
+    // This manager releases late, from its idle time, as a busy manager might.
+    HWND releaseTo = nullptr;
+    bool releasedBeforeSecond = false;
+    managerWindow.Handler = [&](UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+        if (msg == lm.CM_StartDownload) {
+            TDownloadRequest r;
+            if (manager->ReadRequest(reinterpret_cast<HWND>(w), r)) requests.push_back(r);
+            if (requests.size() == 2) releasedBeforeSecond = releaseTo == nullptr;
+            releaseTo = reinterpret_cast<HWND>(l);
+            return 0;
+        }
+        manager->WindowMessage(msg, w, l, nullptr);
+        return 0;
+    };
+    int ticks = 0;
+    TRun run = RunProgram("download_client.exe",
+                          "--heartbeat-key \"" + key + "\" --listen 1500 --url http://h/1 --url http://h/2 --url http://h/3",
+                          [&] {
+                              manager->Heartbeat(false);
+                              if (releaseTo && ++ticks % 3 == 0) {
+                                  HWND to = releaseTo;
+                                  releaseTo = nullptr;
+                                  manager->ReleaseSlot(to, 1);
+                              }
+                          });
+    ASSERT_EQ(requests.size(), 3u) << run.Output;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(requests[i].URL, "http://h/" + std::to_string(i + 1));
+    EXPECT_TRUE(releasedBeforeSecond);
+    EXPECT_EQ(run.Output.find("unsent requests"), std::string::npos) << run.Output;
+}
+
 TEST_F(ClientLink, SecondConnectCreatesNothingAndReconnectGetsANewNumber) {
     TFakeClient client;
     int connectedEvents = 0;
