@@ -33,6 +33,8 @@ bool Finite(float v) { return std::isfinite(v); }
 
 static_assert(sizeof(TrackerAgent) * kAgentCount == kAgentBlockSize);
 
+constexpr float kTrackingStrengthWeight = 0.05f;
+
 }  // namespace
 
 BeatAnalyser::BeatAnalyser(std::int32_t sampleRate, std::int32_t channelCount)
@@ -126,7 +128,10 @@ float BREVANT_CALL BeatAnalyser::EstimateTempo() {
 bool BeatAnalyser::EnsureTracker() {
     if (tracker_) return true;
     tracker_ = new (std::nothrow) BeatTracker(*onsetList_, beatList_, tempo_, sampleRate_);
-    return tracker_ != nullptr;
+    if (!tracker_) return false;
+    // Track as after Analyse, so that a restored state gives the beats it gave before.
+    tracker_->SetStrengthWeight(kTrackingStrengthWeight);
+    return true;
 }
 
 std::int32_t BREVANT_CALL BeatAnalyser::Analyse(bool estimate) {
@@ -161,11 +166,13 @@ std::int32_t BREVANT_CALL BeatAnalyser::Analyse(bool estimate) {
     analysed_ = 1;
 
     if (tempo_ > 150.0f) tempo_ *= 0.5f;
-    float iot = IntervalTempo();
+    std::int32_t usedBins = 0;
+    float iot = IntervalTempo(&usedBins);
     if (iot > 150.0f) iot *= 0.5f;
 
     if (tempo_ > 0.0f) {
-        if (1.0f - std::fabs(tempo_ - iot) / tempo_ < 0.94f) tempo_ = iot;
+        // Without a single beat tempo the histogram says nothing: keep the tempo.
+        if (usedBins > 0 && 1.0f - std::fabs(tempo_ - iot) / tempo_ < 0.94f) tempo_ = iot;
         if (tempo_ <= 55.0f) tempo_ *= 2.0f;
         static const double kFactor[] = {1.0, 1.25, 0.75, 1.5, 2.0, 0.5};
         static const std::int32_t kClass[] = {0, 1, 2, 2, 0, 0};
@@ -181,11 +188,11 @@ std::int32_t BREVANT_CALL BeatAnalyser::Analyse(bool estimate) {
         tempoRelation_ = relation;
     }
 
-    tracker_->SetStrengthWeight(0.05f);
+    tracker_->SetStrengthWeight(kTrackingStrengthWeight);
     return OK;
 }
 
-float BeatAnalyser::IntervalTempo() {
+float BeatAnalyser::IntervalTempo(std::int32_t* usedBins) {
     const std::int32_t hi = static_cast<std::int32_t>(std::floor(0.6 * sampleRate_ / 50.0));
     const std::int32_t lo = static_cast<std::int32_t>(std::floor(0.6 * sampleRate_ / 240.0));
     const std::int32_t bins = hi - lo + 1;
@@ -207,9 +214,12 @@ float BeatAnalyser::IntervalTempo() {
             ++hist[b];
         }
     }
-    std::int32_t best = 0;
-    for (std::int32_t b = 1; b < bins; ++b)
+    std::int32_t best = 0, used = hist[0] > 0 ? 1 : 0;
+    for (std::int32_t b = 1; b < bins; ++b) {
+        if (hist[b] > 0) ++used;
         if (hist[b] > hist[best]) best = b;
+    }
+    if (usedBins) *usedBins = used;
     if (hist != stackHist) std::free(hist);
     const std::int64_t lag = lo + best;
     return static_cast<float>(std::floor(60.0 * sampleRate_ / (static_cast<double>(lag) * 100.0)));
@@ -252,10 +262,10 @@ std::int32_t BREVANT_CALL BeatAnalyser::SetState(const EventRecord* onsets, std:
     if (!EnsureTracker()) return ERR_NO_MEMORY;
     if (onsetList_->Assign(onsets, onsetCount) != OK) return ERR_NO_MEMORY;
     tracker_->Restart(tempo_, agents, exponent, 0);
-    void* block = nullptr;
-    float e = exponent;
-    if (tracker_->GetAgents(&block, &e) == kAgentCount && block) std::memcpy(agentBlock_, block, kAgentBlockSize);
-    exponent_ = e;
+    // Keep the block as handed out, not as Restart re-derived it: tracking with a given gain
+    // reads its confidences, and the restored handle must track as the saving one did.
+    std::memcpy(agentBlock_, agents, kAgentBlockSize);
+    exponent_ = exponent;
     analysed_ = 1;
     return OK;
 }

@@ -83,8 +83,8 @@ public:
     std::int32_t BREVANT_CALL GetTempoRelation() override;
 
     // Tempo from the spread of the tracked beat periods (histogram of 100-sample bins); tracks
-    // beats itself. An empty histogram picks its first bin.
-    float IntervalTempo();
+    // beats itself. An empty histogram picks its first bin; *usedBins counts the non-empty ones.
+    float IntervalTempo(std::int32_t* usedBins = nullptr);
 
     std::int32_t sampleRate() const { return sampleRate_; }
     std::int32_t channelCount() const { return channelCount_; }

@@ -202,7 +202,7 @@ TEST(Analyser, DrumPatternYieldsItsTempoAndBeatsOnTheHits) {
         float bpm;
         std::int32_t rate;
     };
-    for (const Case c : {Case{120.0f, 44100}, Case{95.0f, 22050}}) {
+    for (const Case c : {Case{120.0f, 44100}, Case{95.0f, 48000}}) {
         SCOPED_TRACE(::testing::Message() << c.bpm << " BPM at " << c.rate << " Hz");
         auto a = Make(c.rate, 2);
         const auto mono = Drums(c.bpm, 20.0, c.rate);
@@ -252,13 +252,22 @@ TEST(Analyser, TooFewOnsetsRefuseTrackingAndLeaveTheBeats) {
     p.hats = false;
     p.frames = 44100 * 4;  // four kicks
     Feed(*a, SynthDrums(p), 4096);
+    const float estimate = a->EstimateTempo();
     a->Analyse(true);
-    ASSERT_LT(a->onsets().count(), 7);
-    const std::int32_t before = a->GetBeatCount();
+    ASSERT_LT(a->onsets().count(), 6);  // too few even for the tracker's own derivation
+    EXPECT_EQ(a->GetBeatCount(), 0);
     EXPECT_EQ(a->TrackBeats(1.1f, 0, false, true), ERR_NOT_READY);
-    EXPECT_EQ(a->GetBeatCount(), before);
-    // No beat tempo falls in the histogram: the first bin wins, lag = floor(0.6 * 44100 / 240).
-    if (before == 0) EXPECT_EQ(a->IntervalTempo(), std::floor(60.0f * 44100 / (110 * 100)));
+    EXPECT_EQ(a->GetBeatCount(), 0);
+    // No beat tempo falls in the histogram: the first bin wins, lag = floor(0.6 * 44100 / 240)...
+    std::int32_t used = -1;
+    EXPECT_EQ(a->IntervalTempo(&used), std::floor(60.0f * 44100 / (110 * 100)));
+    EXPECT_EQ(used, 0);
+    // ...and that empty histogram does not override the estimate.
+    float expected = estimate > 55.0f ? estimate : 2.0f * estimate;
+    if (expected > 150.0f) expected *= 0.5f;
+    if (expected > 0.0f && expected <= 55.0f) expected *= 2.0f;
+    EXPECT_FLOAT_EQ(a->GetTempo(), expected);
+    EXPECT_NE(a->GetTempo(), 120.0f);
 }
 
 TEST(Analyser, GetBeatChecksItsIndexAndLeavesOutUntouched) {

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct Outcome {
     int exit = -1;
     std::string out, err;
 };
@@ -44,11 +44,11 @@ protected:
 
     fs::path Path(const std::string& name) const { return dir_ / name; }
 
-    Run Brevant(const std::string& args) const {
+    Outcome Brevant(const std::string& args) const {
         const fs::path out = Path("stdout"), err = Path("stderr");
         const std::string cmd = std::string("'") + BREVANT_EXE + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
         const int status = std::system(cmd.c_str());
-        Run r;
+        Outcome r;
         r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.out = Slurp(out);
         r.err = Slurp(err);
@@ -123,7 +123,7 @@ TEST_F(Cli, ReadsEveryCommonFormatRateAndChannelCount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = WriteAudio(c.name, c.format, c.rate, c.channels);
-        const Run r = Brevant("'" + path.string() + "'");
+        const Outcome r = Brevant("'" + path.string() + "'");
         ASSERT_EQ(r.exit, 0) << r.err;
         EXPECT_TRUE(IsOctaveOf(TableTempo(r.out), 120.0)) << r.out.substr(0, 300);
         EXPECT_NE(r.out.find("sample rate:    " + std::to_string(c.rate) + " Hz"), std::string::npos);
@@ -133,9 +133,9 @@ TEST_F(Cli, ReadsEveryCommonFormatRateAndChannelCount) {
 
 TEST_F(Cli, TableCsvAndJsonCarryTheSameBeats) {
     const auto wav = WriteAudio("drums.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2);
-    const Run table = Brevant("'" + wav.string() + "'");
-    const Run csv = Brevant("--format csv --onsets '" + wav.string() + "'");
-    const Run json = Brevant("-f json '" + wav.string() + "'");
+    const Outcome table = Brevant("'" + wav.string() + "'");
+    const Outcome csv = Brevant("--format csv --onsets '" + wav.string() + "'");
+    const Outcome json = Brevant("-f json '" + wav.string() + "'");
     ASSERT_EQ(table.exit, 0);
     ASSERT_EQ(csv.exit, 0);
     ASSERT_EQ(json.exit, 0);
@@ -162,9 +162,9 @@ TEST_F(Cli, SavedStateTracksAgainWithoutAudio) {
     const std::string state = Path("drums.state").string();
     for (const std::string opts : {"", "-g 0 -k", "--start 200000 --no-adaptive"}) {
         SCOPED_TRACE(opts);
-        const Run first = Brevant("-f csv " + opts + " --save-state '" + state + "' '" + wav.string() + "'");
+        const Outcome first = Brevant("-f csv " + opts + " --save-state '" + state + "' '" + wav.string() + "'");
         ASSERT_EQ(first.exit, 0) << first.err;
-        const Run again = Brevant("-f csv " + opts + " --load-state '" + state + "'");
+        const Outcome again = Brevant("-f csv " + opts + " --load-state '" + state + "'");
         ASSERT_EQ(again.exit, 0) << again.err;
         EXPECT_EQ(Lines(again.out, "beat,"), Lines(first.out, "beat,"));
         EXPECT_EQ(Lines(again.out, "# tempo,"), Lines(first.out, "# tempo,"));
@@ -174,7 +174,7 @@ TEST_F(Cli, SavedStateTracksAgainWithoutAudio) {
 TEST_F(Cli, PlotDrawsEnvelopeOnsetsAndBeats) {
     const auto wav = WriteAudio("drums.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 6.0);
     const std::string svg = Path("grid.svg").string();
-    const Run r = Brevant("-f csv --onsets --plot '" + svg + "' '" + wav.string() + "'");
+    const Outcome r = Brevant("-f csv --onsets --plot '" + svg + "' '" + wav.string() + "'");
     ASSERT_EQ(r.exit, 0) << r.err;
     const std::string pic = Slurp(svg);
     ASSERT_EQ(pic.rfind("<svg", 0), 0u);
@@ -218,7 +218,7 @@ TEST_F(Cli, BadInputGetsOneLineAndAFailingExit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const Run r = Brevant(c.args);
+        const Outcome r = Brevant(c.args);
         EXPECT_EQ(r.exit, c.exit);
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_EQ(Count(r.err, "\n"), 1u) << r.err;

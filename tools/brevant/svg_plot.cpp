@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 namespace brevant_cli {
@@ -37,10 +38,14 @@ std::string Escape(const std::string& s) {
     return out;
 }
 
-std::string Fmt(const char* f, double a) {
-    char b[64];
-    std::snprintf(b, sizeof b, f, a);
-    return b;
+// printf-style append; keeps the markup readable.
+__attribute__((format(printf, 2, 3))) void Put(std::string& s, const char* fmt, ...) {
+    char b[512];
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = std::vsnprintf(b, sizeof b, fmt, ap);
+    va_end(ap);
+    if (n > 0) s.append(b, static_cast<std::size_t>(std::min<int>(n, sizeof b - 1)));
 }
 
 // 1, 2 or 5 times a power of ten, giving about ten ticks.
@@ -66,18 +71,18 @@ std::string RenderSvg(const PlotInput& in) {
     auto x = [&](double pos) { return left + plotW * pos / static_cast<double>(frames); };
 
     std::string s;
-    s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Fmt("%.0f", W) + "\" height=\"" + Fmt("%.0f", H) +
-         "\" viewBox=\"0 0 " + Fmt("%.0f", W) + " " + Fmt("%.0f", H) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+    Put(s, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" "
+           "font-family=\"sans-serif\" font-size=\"12\">\n", W, H, W, H);
     s += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    s += "<text x=\"" + Fmt("%.0f", left) + "\" y=\"20\" font-size=\"14\">" + Escape(in.title) + " — " +
-         Fmt("%.2f", in.tempo) + " BPM, " + std::to_string(in.beats.size()) + " beats, " +
-         std::to_string(in.onsets.size()) + " onsets" +
-         (in.barPhase >= 0 ? ", bar phase " + std::to_string(in.barPhase) : std::string()) + "</text>\n";
+    Put(s, "<text x=\"%.0f\" y=\"20\" font-size=\"14\">", left);
+    s += Escape(in.title);
+    Put(s, " — %.2f BPM, %zu beats, %zu onsets", in.tempo, in.beats.size(), in.onsets.size());
+    if (in.barPhase >= 0) Put(s, ", bar phase %d", in.barPhase);
+    s += "</text>\n";
 
-    // Lane labels.
-    s += "<text x=\"4\" y=\"" + Fmt("%.0f", waveTop + waveH / 2) + "\">wave</text>\n";
-    s += "<text x=\"4\" y=\"" + Fmt("%.0f", onsetTop + onsetH / 2) + "\">onsets</text>\n";
-    s += "<text x=\"4\" y=\"" + Fmt("%.0f", beatTop + beatH / 2) + "\">beats</text>\n";
+    Put(s, "<text x=\"4\" y=\"%.0f\">wave</text>\n", waveTop + waveH / 2);
+    Put(s, "<text x=\"4\" y=\"%.0f\">onsets</text>\n", onsetTop + onsetH / 2);
+    Put(s, "<text x=\"4\" y=\"%.0f\">beats</text>\n", beatTop + beatH / 2);
 
     // Envelope as one closed path: the maxima left to right, the minima back.
     if (in.envelope && !in.envelope->high().empty()) {
@@ -89,9 +94,9 @@ std::string RenderSvg(const PlotInput& in) {
         const double per = static_cast<double>(in.envelope->framesPerColumn());
         s += "<path class=\"envelope\" fill=\"#9db4d0\" stroke=\"#5a7ca8\" stroke-width=\"0.5\" d=\"";
         for (std::size_t i = 0; i < hi.size(); ++i)
-            s += (i ? "L" : "M") + Fmt("%.1f", x(per * static_cast<double>(i))) + "," + Fmt("%.1f", mid - hi[i] * scale);
+            Put(s, "%c%.1f,%.1f", i ? 'L' : 'M', x(per * static_cast<double>(i)), mid - hi[i] * scale);
         for (std::size_t i = hi.size(); i-- > 0;)
-            s += "L" + Fmt("%.1f", x(per * static_cast<double>(i))) + "," + Fmt("%.1f", mid - lo[i] * scale);
+            Put(s, "L%.1f,%.1f", x(per * static_cast<double>(i)), mid - lo[i] * scale);
         s += "Z\"/>\n";
     }
 
@@ -99,8 +104,8 @@ std::string RenderSvg(const PlotInput& in) {
     s += "<g class=\"onsets\" stroke=\"#d0602a\" stroke-width=\"1\">\n";
     for (const auto& o : in.onsets) {
         const double h = onsetH * std::clamp(static_cast<double>(o.value), 0.0, 1.0);
-        s += "<line x1=\"" + Fmt("%.1f", x(o.position)) + "\" y1=\"" + Fmt("%.1f", onsetTop + onsetH) + "\" x2=\"" +
-             Fmt("%.1f", x(o.position)) + "\" y2=\"" + Fmt("%.1f", onsetTop + onsetH - h) + "\"/>\n";
+        Put(s, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", x(o.position), onsetTop + onsetH,
+            x(o.position), onsetTop + onsetH - h);
     }
     s += "</g>\n";
 
@@ -112,26 +117,27 @@ std::string RenderSvg(const PlotInput& in) {
         const bool barStart = in.barPhase >= 0 && static_cast<std::int32_t>(i % 4) == in.barPhase;
         const char* colour = barStart ? "#1b5e20" : "#43a047";
         const double h = beatH * std::clamp(static_cast<double>(b.weight), 0.0, 1.0);
-        const std::string bx = Fmt("%.1f", x(b.position));
-        s += "<line x1=\"" + bx + "\" y1=\"" + Fmt("%.0f", waveTop) + "\" x2=\"" + bx + "\" y2=\"" +
-             Fmt("%.0f", waveTop + waveH) + "\" stroke=\"" + colour + "\" stroke-opacity=\"0.35\"/>\n";
-        s += "<line x1=\"" + bx + "\" y1=\"" + Fmt("%.1f", beatTop + beatH) + "\" x2=\"" + bx + "\" y2=\"" +
-             Fmt("%.1f", beatTop + beatH - h) + "\" stroke=\"" + colour + "\"/>\n";
+        const double bx = x(b.position);
+        Put(s, "<line x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\" stroke=\"%s\" stroke-opacity=\"0.35\"/>\n", bx,
+            waveTop, bx, waveTop + waveH, colour);
+        Put(s, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\"/>\n", bx, beatTop + beatH, bx,
+            beatTop + beatH - h, colour);
     }
     s += "</g>\n";
 
     // Time axis.
-    s += "<g class=\"axis\" stroke=\"black\">\n<line x1=\"" + Fmt("%.0f", left) + "\" y1=\"" + Fmt("%.0f", axisY) +
-         "\" x2=\"" + Fmt("%.0f", left + plotW) + "\" y2=\"" + Fmt("%.0f", axisY) + "\"/>\n";
+    Put(s, "<g class=\"axis\" stroke=\"black\">\n<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\"/>\n", left, axisY,
+        left + plotW, axisY);
     const double step = TickStep(seconds);
     for (double t = 0; t <= seconds + 1e-9; t += step) {
-        const std::string tx = Fmt("%.1f", x(t * rate));
-        s += "<line x1=\"" + tx + "\" y1=\"" + Fmt("%.0f", axisY) + "\" x2=\"" + tx + "\" y2=\"" + Fmt("%.0f", axisY + 5) +
-             "\"/>\n<text x=\"" + tx + "\" y=\"" + Fmt("%.0f", axisY + 18) + "\" stroke=\"none\" text-anchor=\"middle\">" +
-             Fmt(step < 1 ? "%.1f" : "%.0f", t) + "</text>\n";
+        const double tx = x(t * rate);
+        Put(s, "<line x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\"/>\n", tx, axisY, tx, axisY + 5);
+        Put(s, step < 1 ? "<text x=\"%.1f\" y=\"%.0f\" stroke=\"none\" text-anchor=\"middle\">%.1f</text>\n"
+                        : "<text x=\"%.1f\" y=\"%.0f\" stroke=\"none\" text-anchor=\"middle\">%.0f</text>\n",
+            tx, axisY + 18, t);
     }
-    s += "<text x=\"" + Fmt("%.0f", left + plotW) + "\" y=\"" + Fmt("%.0f", axisY + 34) +
-         "\" stroke=\"none\" text-anchor=\"end\">seconds</text>\n</g>\n</svg>\n";
+    Put(s, "<text x=\"%.0f\" y=\"%.0f\" stroke=\"none\" text-anchor=\"end\">seconds</text>\n</g>\n</svg>\n", left + plotW,
+        axisY + 34);
     return s;
 }
 
