@@ -576,11 +576,12 @@ void TDIB::LoadTga(const std::string& name) {
 // ---------------------------------------------------------------- TDIBmp
 
 void TDIBmp::Assign(const TGraphic* source) {
-    TDIB::Assign(source);
+    // Before the base assignment, whose change notification must see the new frames.
     if (auto* strip = dynamic_cast<const TDIBmp*>(source)) {
         FILCount = strip->FILCount;
         FDrawMode = strip->FDrawMode;
     }
+    TDIB::Assign(source);
 }
 
 void TDIBmp::SetILCount(int n) {
