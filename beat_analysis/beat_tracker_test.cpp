@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using namespace brevant;
@@ -58,7 +59,8 @@ void ExpectAllFinite(const BeatTracker& t, const EventList& beats) {
 }
 
 // What the analyser does: derive and follow, then anchor and track both ways.
-void TrackBothWays(BeatTracker& t, EventList& beats, float tempo, float gain, std::int32_t start = 0) {
+void TrackBothWays(BeatTracker& t, EventList& beats, float tempo, float gain, std::int32_t start = 0,
+                   std::int32_t adaptive = 1) {
     t.SetStrengthWeight(0.0f);
     t.SetAdaptiveSmoothing(1);
     t.Update();
@@ -70,6 +72,7 @@ void TrackBothWays(BeatTracker& t, EventList& beats, float tempo, float gain, st
     std::memcpy(block.data(), agents, 252);
     t.SetStrengthWeight(0.05f);
     t.Start(tempo, gain, block.data(), exponent, start);
+    t.SetAdaptiveSmoothing(adaptive);
     beats.Clear();
     t.TrackBackward();
     beats.Clear();
@@ -165,12 +168,12 @@ TEST(BeatTracker, UpdateWaitsForSixOnsetsThenFollowsThem) {
 }
 
 TEST(BeatTracker, SteadyOnsetsGiveOneBeatPerOnsetAtTheirTempo) {
-    for (const double bpm : {120.0, 95.0}) {
+    for (const auto& [bpm, adaptive] : {std::pair{120.0, 1}, std::pair{95.0, 1}, std::pair{95.0, 0}}) {
         Lists l;
         const double unit = 30.0 * kRate / bpm;
         Steady(l.onsets, 7000, unit, 80);
         BeatTracker t(l.onsets, l.beats, static_cast<float>(bpm), kRate);
-        TrackBothWays(t, l.beats, static_cast<float>(bpm), 1.1f);
+        TrackBothWays(t, l.beats, static_cast<float>(bpm), 1.1f, 0, adaptive);
         const EventList& b = l.beats;
         ASSERT_GE(b.count(), 78) << bpm;
         EXPECT_LE(b[0].position, l.onsets[0].position + 0.002 * unit);
