@@ -64,6 +64,13 @@ OnsetDetector::OnsetDetector(std::int32_t sampleRate, std::int32_t channelCount)
     refractoryLength_ = Scaled(sampleRate, 120, 256000);
     minimumGap_ = Scaled(sampleRate, 50, 1000);
     lead_ = minimumGap_ / kHop;
+    // The smoothed rise peaks (M - 1) / 2 hops after the raw rise, which comes when the attack
+    // is near the middle of the frame. Where that delay is shorter than half a frame plus two
+    // hops (low rates, and just above 48 kHz where the frame doubles), the lead window would end
+    // before the attack and see only what precedes it; it then reaches that many frames further.
+    const double reach = frameSize_ / 512.0 + 2.0 - (smoothingTaps_ - 1) / 2.0;
+    leadExtension_ = reach > 0.0 ? static_cast<std::int32_t>(std::ceil(reach)) : 0;
+    leadExtension_ = std::min(leadExtension_, half_);
     onsetOffset_ = Scaled(sampleRate, 11, 1000);
     statsInterval_ = Scaled(sampleRate, 6000, 1000);
 }
@@ -272,7 +279,7 @@ float OnsetDetector::PeakScore() {
     const float avgAccepted = acceptedCount_ != 0.0f ? acceptedSum_ / acceptedCount_ : 0.0f;
 
     float amp = 0.0f;
-    for (std::int32_t i = 0; i < lead_; ++i)
+    for (std::int32_t i = 0; i < lead_ + leadExtension_; ++i)
         if (peakHistory_[i] > amp) amp = peakHistory_[i];
     peakAmplitude_ = amp;
     onsetPosition_ = (frameCount_ - half_) * kHop - onsetOffset_;

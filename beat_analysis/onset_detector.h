@@ -49,6 +49,8 @@ public:
     std::int32_t refractoryLength() const { return refractoryLength_; }
     std::int32_t minimumGap() const { return minimumGap_; }
     std::int32_t lead() const { return lead_; }
+    // Frames after the candidate that the amplitude window also takes (0 at 32 to 48 kHz).
+    std::int32_t leadExtension() const { return leadExtension_; }
     std::int32_t onsetOffset() const { return onsetOffset_; }
     std::int32_t frameCount() const { return frameCount_; }
     const float* smoothingCoefficients() const { return smoothing_; }
@@ -75,7 +77,7 @@ private:
     std::int32_t sampleRate_, channelCount_;
     std::int32_t frameSize_, bins_, ringCapacity_;
     std::int32_t historyLength_, half_, smoothingTaps_, refractoryLength_;
-    std::int32_t minimumGap_, lead_, onsetOffset_, statsInterval_;
+    std::int32_t minimumGap_, lead_, leadExtension_, onsetOffset_, statsInterval_;
 
     const VectorRoutines* vectors_ = nullptr;
     WindowedFft* fft_ = nullptr;

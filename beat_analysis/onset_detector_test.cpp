@@ -86,12 +86,14 @@ TEST(OnsetDetector, FactoryChecksRateThenChannels) {
 
 TEST(OnsetDetector, SizesFollowTheSampleRate) {
     const struct {
-        std::int32_t rate, frame, history, taps, refractory, gap, lead, offset;
+        std::int32_t rate, frame, history, taps, refractory, gap, lead, offset, extension;
     } cases[] = {
-        {44100, 2048, 67, 16, 20, 2205, 8, 485},
-        {48000, 2048, 73, 18, 22, 2400, 9, 528},
-        {48001, 4096, 73, 18, 22, 2400, 9, 528},
-        {11025, 2048, 17, 4, 5, 551, 2, 121},
+        {44100, 2048, 67, 16, 20, 2205, 8, 485, 0},
+        {48000, 2048, 73, 18, 22, 2400, 9, 528, 0},
+        {48001, 4096, 73, 18, 22, 2400, 9, 528, 2},
+        {96000, 4096, 145, 36, 45, 4800, 18, 1056, 0},
+        {22050, 2048, 34, 8, 10, 1102, 4, 242, 3},
+        {11025, 2048, 17, 4, 5, 551, 2, 121, 5},
     };
     for (const auto& c : cases) {
         DetectorPtr d(c.rate, 1);
@@ -103,6 +105,7 @@ TEST(OnsetDetector, SizesFollowTheSampleRate) {
         EXPECT_EQ(d->minimumGap(), c.gap) << c.rate;
         EXPECT_EQ(d->lead(), c.lead) << c.rate;
         EXPECT_EQ(d->onsetOffset(), c.offset) << c.rate;
+        EXPECT_EQ(d->leadExtension(), c.extension) << c.rate;
     }
     DetectorPtr d(44100, 1);
     const float* c = d->smoothingCoefficients();
@@ -116,18 +119,24 @@ TEST(OnsetDetector, SizesFollowTheSampleRate) {
 }
 
 TEST(OnsetDetector, ClickTrainGivesOneOnsetPerClick) {
-    const std::int32_t rate = 44100;
-    std::vector<std::int32_t> at;
-    for (std::int32_t p = 11025; p < 10 * rate; p += 19845) at.push_back(p);  // 0.45 s apart
-    const auto onsets = Feed(rate, {Clicks(10 * rate, at)}, 4096);
-    ASSERT_EQ(onsets.size(), at.size());
-    for (std::size_t i = 0; i < at.size(); ++i) {
-        // The detector places an onset a little after the attack; never a frame early.
-        const std::int32_t late = onsets[i].position - at[i];
-        EXPECT_GE(late, -256) << i;
-        EXPECT_LT(late, 1024) << i;
-        EXPECT_GT(onsets[i].value, 0.0f);
-        EXPECT_LE(onsets[i].value, 0.9503f);
+    // Clicks out of near silence, so that the amplitude check of the lead window decides too.
+    // Low rates and rates just above the frame switch need the lead window's forward reach.
+    const struct {
+        std::int32_t rate, earliest, latest;  // onset minus click, in ms
+    } cases[] = {{44100, 0, 23}, {48000, 0, 23}, {32000, -10, 23}, {22050, -40, 10},
+                 {11025, -70, 10}, {48001, -40, 30}, {50000, -40, 30}, {96000, -10, 30}};
+    for (const auto& c : cases) {
+        std::vector<std::int32_t> at;
+        for (std::int32_t p = c.rate / 4; p < 8 * c.rate; p += c.rate * 45 / 100) at.push_back(p);
+        const auto onsets = Feed(c.rate, {Clicks(8 * c.rate, at)}, 4096);
+        ASSERT_EQ(onsets.size(), at.size()) << c.rate;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            const double ms = 1000.0 * (onsets[i].position - at[i]) / c.rate;
+            EXPECT_GE(ms, c.earliest) << c.rate << " click " << i;
+            EXPECT_LT(ms, c.latest) << c.rate << " click " << i;
+            EXPECT_GT(onsets[i].value, 0.0f);
+            EXPECT_LE(onsets[i].value, 0.9503f);
+        }
     }
 }
 
