@@ -47,7 +47,7 @@ class Host : public TForm {
  public:
   Host() {
     Popup = true;
-    SetBounds(0, 0, 200, 100);
+    SetBounds(1040, 40, 200, 100);
     SetColor(RGB(0, 160, 0));
   }
   int windowPaints = 0;
