@@ -424,3 +424,17 @@ TEST_F(ClientLink, FailedMappingAddsNoClientAndKeepsTheNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DownloadClient, BadArgumentsGetTheUsageLine) {
+    const char* cases[] = {"--bogus", "--dest C:\\x", "--url", "--url http://h --flags x", "--listen -1",
+                           "--url http://h --tag 99999999999"};
+    for (const char* args : cases) {
+        TRun run = RunProgram("download_client.exe", args);
+        EXPECT_EQ(run.ExitCode, 2u) << args;
+        EXPECT_EQ(run.Output.rfind("usage: download_client", 0), 0u) << args << ": " << run.Output;
+    }
+}
+
+}  // namespace
