@@ -350,10 +350,11 @@ TEST_F(ClientLink, ClientStartsAManagerWhenNoneRuns) {
     TRun run = RunProgram("download_client.exe",
                           "--heartbeat-key \"" + key + "\" --listen 400 --manager \"" + ProgramFolder() +
                               "link_manager_host.exe\" --manager-args \"--heartbeat-key " + key +
-                              "\" --url http://h/started");
+                              " --first-number " + std::to_string(firstNumber) + "\" --url http://h/started");
     EXPECT_EQ(run.ExitCode, 0u) << run.Output;
     EXPECT_TRUE(run.Output.find("starting manager") != std::string::npos) << run.Output;
-    EXPECT_TRUE(run.Has("connected number=1 proxy_host= proxy_port=0")) << run.Output;
+    EXPECT_TRUE(run.Has("connected number=" + std::to_string(firstNumber) + " proxy_host= proxy_port=0"))
+        << run.Output;
     EXPECT_TRUE(run.Has("released slot=1")) << run.Output;
     EXPECT_TRUE(run.Has("download finished")) << run.Output;
 
