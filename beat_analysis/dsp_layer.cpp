@@ -275,32 +275,45 @@ inline void ComplexMul(__m128 xr, __m128 xi, __m128 wr, __m128 wi, __m128& outR,
 
 inline void Radix22Sse(float* R, float* I, std::int32_t m, const float* w1r, const float* w1i, const float* w2r,
                        const float* w2i, std::int32_t j) {
+    // Ordered to keep few registers live (the 32-bit target has eight): the first stage's
+    // upper half goes back to memory and is read again by the second stage.
     float* r0 = R + j;
     float* i0 = I + j;
-    const __m128 ar = _mm_load_ps(r0), ai = _mm_load_ps(i0);
-    const __m128 br = _mm_load_ps(r0 + m), bi = _mm_load_ps(i0 + m);
-    const __m128 cr = _mm_load_ps(r0 + 2 * m), ci = _mm_load_ps(i0 + 2 * m);
-    const __m128 dr = _mm_load_ps(r0 + 3 * m), di = _mm_load_ps(i0 + 3 * m);
-    const __m128 x1r = _mm_loadu_ps(w1r + j), x1i = _mm_loadu_ps(w1i + j);
-    const __m128 x2r = _mm_loadu_ps(w2r + j), x2i = _mm_loadu_ps(w2i + j);
-    __m128 tbr, tbi, tdr, tdi, tr, ti, vr, vi;
-    ComplexMul(br, bi, x1r, x1i, tbr, tbi);
-    ComplexMul(dr, di, x1r, x1i, tdr, tdi);
-    const __m128 a1r = _mm_add_ps(ar, tbr), a1i = _mm_add_ps(ai, tbi);
-    const __m128 b1r = _mm_sub_ps(ar, tbr), b1i = _mm_sub_ps(ai, tbi);
-    const __m128 c1r = _mm_add_ps(cr, tdr), c1i = _mm_add_ps(ci, tdi);
-    const __m128 d1r = _mm_sub_ps(cr, tdr), d1i = _mm_sub_ps(ci, tdi);
-    ComplexMul(c1r, c1i, x2r, x2i, tr, ti);
-    ComplexMul(d1r, d1i, x2r, x2i, vr, vi);
-    const __m128 ur = vi, ui = Negate(vr);
-    _mm_store_ps(r0, _mm_add_ps(a1r, tr));
-    _mm_store_ps(i0, _mm_add_ps(a1i, ti));
-    _mm_store_ps(r0 + 2 * m, _mm_sub_ps(a1r, tr));
-    _mm_store_ps(i0 + 2 * m, _mm_sub_ps(a1i, ti));
-    _mm_store_ps(r0 + m, _mm_add_ps(b1r, ur));
-    _mm_store_ps(i0 + m, _mm_add_ps(b1i, ui));
-    _mm_store_ps(r0 + 3 * m, _mm_sub_ps(b1r, ur));
-    _mm_store_ps(i0 + 3 * m, _mm_sub_ps(b1i, ui));
+    __m128 wr = _mm_loadu_ps(w1r + j), wi = _mm_loadu_ps(w1i + j);
+    __m128 tr, ti;
+    ComplexMul(_mm_load_ps(r0 + m), _mm_load_ps(i0 + m), wr, wi, tr, ti);
+    __m128 x = _mm_load_ps(r0);
+    _mm_store_ps(r0, _mm_add_ps(x, tr));
+    _mm_store_ps(r0 + m, _mm_sub_ps(x, tr));
+    x = _mm_load_ps(i0);
+    _mm_store_ps(i0, _mm_add_ps(x, ti));
+    _mm_store_ps(i0 + m, _mm_sub_ps(x, ti));
+
+    ComplexMul(_mm_load_ps(r0 + 3 * m), _mm_load_ps(i0 + 3 * m), wr, wi, tr, ti);
+    x = _mm_load_ps(r0 + 2 * m);
+    const __m128 c1r = _mm_add_ps(x, tr), d1r = _mm_sub_ps(x, tr);
+    x = _mm_load_ps(i0 + 2 * m);
+    const __m128 c1i = _mm_add_ps(x, ti), d1i = _mm_sub_ps(x, ti);
+
+    wr = _mm_loadu_ps(w2r + j);
+    wi = _mm_loadu_ps(w2i + j);
+    ComplexMul(c1r, c1i, wr, wi, tr, ti);
+    x = _mm_load_ps(r0);
+    _mm_store_ps(r0, _mm_add_ps(x, tr));
+    _mm_store_ps(r0 + 2 * m, _mm_sub_ps(x, tr));
+    x = _mm_load_ps(i0);
+    _mm_store_ps(i0, _mm_add_ps(x, ti));
+    _mm_store_ps(i0 + 2 * m, _mm_sub_ps(x, ti));
+
+    // Times -i: (vr, vi) becomes (vi, -vr).
+    ComplexMul(d1r, d1i, wr, wi, tr, ti);
+    const __m128 ur = ti, ui = Negate(tr);
+    x = _mm_load_ps(r0 + m);
+    _mm_store_ps(r0 + m, _mm_add_ps(x, ur));
+    _mm_store_ps(r0 + 3 * m, _mm_sub_ps(x, ur));
+    x = _mm_load_ps(i0 + m);
+    _mm_store_ps(i0 + m, _mm_add_ps(x, ui));
+    _mm_store_ps(i0 + 3 * m, _mm_sub_ps(x, ui));
 }
 #endif
 
