@@ -225,6 +225,8 @@ void TDIB::Assign(const TGraphic* source) {
     Changed();
 }
 
+void TDIB::AssignPicture(const TPicture* picture) { Assign(picture ? picture->Graphic() : nullptr); }
+
 void TDIB::AssignBitmap(HBITMAP bitmap) {
     DIBSECTION ds{};
     const int got = bitmap ? GetObject(bitmap, sizeof ds, &ds) : 0;
@@ -345,7 +347,7 @@ TCanvas& TDIB::Canvas() {
 
 void TDIB::MakeUnique(bool keepMemory) {
     TDIBSharedImage& img = *FImage;
-    if (img.Size == 0) return;
+    if (img.Size == 0 && !img.Compressed) return;
     if (img.RefCount() == 1 && !img.Compressed && (!img.MemoryImage || keepMemory)) return;
     TNewImage fresh;
     fresh.p->Decompress(img, keepMemory && img.MemoryImage);
@@ -505,7 +507,7 @@ void TDIB::LoadFromFile(const std::string& name) {
     } else {
         TPicture picture;
         picture.LoadFromFile(name);
-        Assign(picture.Graphic());
+        AssignPicture(&picture);
     }
     if (!Empty() && !FImage->MemoryImage) {
         TNewImage img;

@@ -62,6 +62,8 @@ public:
     ~TDIB() override;
 
     void Assign(const TGraphic* source) override;
+    // Takes the picture's graphic; a picture without one clears.
+    void AssignPicture(const TPicture* picture);
     // Converts a GDI bitmap: its palette, pixel format and pixels.
     void AssignBitmap(HBITMAP bitmap);
     void Draw(TCanvas& canvas, const RECT& rect) override;

@@ -185,6 +185,41 @@ TEST(DIB, EmptyAndRefusedStreams) {
     EXPECT_EQ(k.Width(), 2);
 }
 
+TEST(DIB, RleImagesStayCompressedUntilFirstRead) {
+    // 4 × 2 at 8 bits: bottom row 5 5 5 5, top row 1 2 then the end of the bitmap.
+    const std::uint8_t rle[] = {4, 5, 0, 0, 1, 1, 1, 2, 0, 1};
+    TDIBInfoHeader h{};
+    h.biSize = 40, h.biWidth = 4, h.biHeight = 2, h.biPlanes = 1, h.biBitCount = 8;
+    h.biCompression = kBI_RLE8, h.biSizeImage = sizeof rle, h.biClrUsed = 3;
+    const std::uint8_t table[] = {0, 0, 0, 0, 1, 1, 1, 0, 2, 2, 2, 0};
+    TMemoryStream s;
+    s.WriteBuffer(&h, 40);
+    s.WriteBuffer(table, 12);
+    s.WriteBuffer(rle, sizeof rle);
+    s.SetPosition(0);
+    TDIB d;
+    d.ReadData(s);
+    EXPECT_TRUE(d.Image().Compressed);
+    EXPECT_EQ(d.Size(), static_cast<int>(sizeof rle));
+    EXPECT_EQ(d.GetPixel(1, 1), 0x020202u);
+    EXPECT_EQ(d.GetPixel(0, 0), 0u);  // entry 5 is past the three stored: zero
+    EXPECT_EQ(d.GetPixel(3, 1), 0u);
+    EXPECT_FALSE(d.Image().Compressed);
+    EXPECT_EQ(d.Size(), 8);
+    EXPECT_EQ(d.Bits()[4], 5);  // bottom row
+
+    // No compressed bytes at all: every pixel reads as entry 0.
+    h.biSizeImage = 0;
+    s.Clear();
+    s.WriteBuffer(&h, 40);
+    s.WriteBuffer(table, 12);
+    s.SetPosition(0);
+    TDIB z;
+    z.ReadData(s);
+    EXPECT_EQ(z.GetPixel(1, 1), 0u);
+    EXPECT_EQ(z.Size(), 8);
+}
+
 TEST(DIB, AssignedImagesShareUntilOneIsDrawnOn) {
     TDIB a(4, 4, 24, false), b;
     FillPattern(a);
