@@ -194,6 +194,76 @@ TEST_F(ControlsTest, HintFollowsTheMouseControlAndContextMenuFindsTheControlsMen
   EXPECT_EQ(menu.at.y, sp.y);
 }
 
+TEST_F(ControlsTest, IdleTracksTheControlUnderTheRealCursorAndSetsItsShape) {
+  auto* a = new Probe(form, "a", RECT{10, 10, 50, 50}, RGB(255, 0, 0));
+  a->Cursor = crHandPoint;
+  POINT over = a->ClientToScreen(POINT{5, 5});
+  SetCursorPos(over.x, over.y);
+  Application().DoMouseIdle();
+  EXPECT_EQ(Application().MouseControl(), a);
+  EXPECT_EQ(gLog.back(), "a.enter");
+
+  SendMessageA(form->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(form->Handle()),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), Screen().Cursors(crHandPoint));
+  Screen().Cursor = crCross;  // the screen's override wins
+  SendMessageA(form->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(form->Handle()),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), Screen().Cursors(crCross));
+  Screen().Cursor = crDefault;
+
+  POINT onForm = form->ClientToScreen(POINT{150, 80});
+  SetCursorPos(onForm.x, onForm.y);
+  Application().DoMouseIdle();
+  EXPECT_EQ(Application().MouseControl(), form);
+  SendMessageA(form->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(form->Handle()),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), Screen().Cursors(crArrow));
+
+  SetCursorPos(2, 1000);  // over no window of ours
+  Application().DoMouseIdle();
+  EXPECT_EQ(Application().MouseControl(), nullptr);
+  EXPECT_EQ(gLog.back(), "host.leave");
+}
+
+class Counting : public Host {
+ public:
+  int seen = 0;
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_APP + 1) ++seen;
+    return Host::WndProc(msg, wp, lp);
+  }
+};
+
+TEST(Application, LoopDispatchesRunsIdleAndEndsOnTerminate) {
+  Counting form;
+  form.Show();
+  PostMessageA(form.Handle(), WM_APP + 1, 0, 0);
+  Application().ProcessMessages();
+  EXPECT_EQ(form.seen, 1);
+
+  int idles = 0;
+  Application().OnIdle = [&](TObject*, bool& done) {
+    ++idles;
+    done = false;  // more work: do not wait for a message
+  };
+  Application().Idle();
+  EXPECT_EQ(idles, 1);
+
+  // The loop runs until the quit request; idle work posts it.
+  PostMessageA(form.Handle(), WM_APP + 1, 0, 0);
+  Application().OnIdle = [&](TObject*, bool& done) {
+    ++idles;
+    done = false;
+    if (form.seen == 2) Application().Terminate();
+  };
+  Application().Run();
+  EXPECT_TRUE(Application().Terminated());
+  EXPECT_EQ(form.seen, 2);
+  Application().OnIdle = nullptr;
+  EXPECT_NE(Application().Handle(), nullptr);
+}
+
 TEST(Screen, CursorTableAndWorkArea) {
   HCURSOR mine = CopyCursor(LoadCursorA(nullptr, IDC_CROSS));
   Screen().SetCursors(128, mine);
