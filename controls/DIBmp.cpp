@@ -436,6 +436,8 @@ void TDIB::SetPalette(HPALETTE palette) {
 }
 
 void TDIB::SetColorTable(const TColorTable& table) {
+    // An empty image may be the one every empty bitmap shares: take a private one.
+    if (FSize == 0 && !FImage->Compressed && FImage->RefCount() > 1) SetImage(new TDIBSharedImage);
     MakeUnique(FImage->MemoryImage);
     FImage->SetColorTable(table);
     Changed();

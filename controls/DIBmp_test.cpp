@@ -359,6 +359,14 @@ TEST(DIB, PaletteManagerSharesOneHandlePerTable) {
     EXPECT_EQ(d.Palette(), fromImage);
     TDIB rgb(2, 2, 24, true);
     EXPECT_EQ(rgb.Palette(), nullptr);
+
+    // A table set on an empty bitmap stays with it and is used by its next image.
+    TDIB own, other;
+    own.SetColorTable(t);
+    own.SetSize(2, 2, 8);
+    other.SetSize(2, 2, 8);
+    EXPECT_EQ(own.ColorTable()[200], t[200]);
+    EXPECT_EQ(other.ColorTable()[200], TRGBQuad{});
 }
 
 TEST(DIBFiles, BmpPngTgaAndOtherFormatsLoadAsMemoryImages) {
