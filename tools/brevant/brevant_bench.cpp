@@ -148,9 +148,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "brevant_bench: the analyser refused %d Hz, %d channels\n", info.samplerate, nch);
             return 1;
         }
+        std::vector<const float*> ptrs(static_cast<std::size_t>(nch));
         const long long callsBefore = g_calls.load();
         const auto t1 = Clock::now();
-        std::vector<const float*> ptrs(static_cast<std::size_t>(nch));
         for (sf_count_t pos = 0; pos < frames; pos += kBlock) {
             const auto n = static_cast<std::int32_t>(std::min<sf_count_t>(kBlock, frames - pos));
             for (int c = 0; c < nch; ++c) ptrs[static_cast<std::size_t>(c)] = planes[static_cast<std::size_t>(c)].data() + pos;
