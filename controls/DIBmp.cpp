@@ -367,7 +367,7 @@ std::uint8_t* TDIB::ScanLine(int y) {
 }
 
 std::uint8_t* TDIB::PixelPtr(int x, int y) {
-    const int bytes = FBitCount == 8 ? 1 : FBitCount == 24 ? 3 : 4;
+    const int bytes = std::max(FBitCount / 8, 1);
     return Bits() + static_cast<std::intptr_t>(y) * FWidthBytes + static_cast<std::intptr_t>(x) * bytes;
 }
 

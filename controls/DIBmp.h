@@ -106,7 +106,7 @@ public:
     std::uint8_t* Bits();
     // Row y counted from the bottom.
     std::uint8_t* ScanLine(int y);
-    // Address of (x, y) counted from the top, for 8-, 24- and 32-bit images.
+    // Address of (x, y) counted from the top, for 8-, 16-, 24- and 32-bit images.
     std::uint8_t* PixelPtr(int x, int y);
     // 0x00BBGGRR of the pixel at x and bottom-based row y; 0x1FFFFFFF outside.
     std::uint32_t GetPixel(int x, int y);

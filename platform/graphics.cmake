@@ -1,6 +1,4 @@
 # Graphic base, shared images, pictures with their loader registry, and PNG decoding.
-add_library(platform_graphic_errors INTERFACE)
-target_include_directories(platform_graphic_errors INTERFACE ${CMAKE_CURRENT_LIST_DIR})
 if(WIN32)
   add_library(platform_graphics STATIC ${CMAKE_CURRENT_LIST_DIR}/graphics.cpp)
   target_include_directories(platform_graphics PUBLIC ${CMAKE_CURRENT_LIST_DIR})
