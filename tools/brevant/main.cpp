@@ -283,7 +283,8 @@ int FromAudio(const Options& o, Result* r, std::unique_ptr<brevant_cli::Envelope
     std::vector<std::vector<float>> planes(static_cast<std::size_t>(nch), std::vector<float>(static_cast<std::size_t>(block)));
     std::vector<const float*> ptrs(static_cast<std::size_t>(nch));
     for (std::int32_t c = 0; c < nch; ++c) ptrs[static_cast<std::size_t>(c)] = planes[static_cast<std::size_t>(c)].data();
-    *envelope = std::make_unique<brevant_cli::Envelope>(info.frames > 0 ? info.frames : 1, 1500);
+    // Only a picture needs the envelope.
+    if (!o.plot.empty()) *envelope = std::make_unique<brevant_cli::Envelope>(info.frames > 0 ? info.frames : 1, 1500);
     brevant_cli::Envelope* env = envelope->get();
 
     const bool progress = isatty(STDERR_FILENO) && info.frames > 0;
@@ -293,16 +294,20 @@ int FromAudio(const Options& o, Result* r, std::unique_ptr<brevant_cli::Envelope
         const sf_count_t got = sf_readf_float(f, interleaved.data(), block);
         if (got <= 0) break;
         const auto n = static_cast<std::int32_t>(got);
-        for (std::int32_t i = 0; i < n; ++i) {
-            float sum = 0;
-            for (std::int32_t c = 0; c < nch; ++c) {
-                const float v = interleaved[static_cast<std::size_t>(i) * nch + c];
-                planes[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = v;
-                sum += v;
-            }
-            mono[static_cast<std::size_t>(i)] = sum / static_cast<float>(nch);
+        for (std::int32_t c = 0; c < nch; ++c) {
+            float* plane = planes[static_cast<std::size_t>(c)].data();
+            const float* src = interleaved.data() + c;
+            for (std::int32_t i = 0; i < n; ++i) plane[i] = src[static_cast<std::size_t>(i) * nch];
         }
-        env->Add(mono.data(), n);
+        if (env) {
+            const float scale = 1.0f / static_cast<float>(nch);
+            for (std::int32_t i = 0; i < n; ++i) {
+                float sum = 0;
+                for (std::int32_t c = 0; c < nch; ++c) sum += planes[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)];
+                mono[static_cast<std::size_t>(i)] = sum * scale;
+            }
+            env->Add(mono.data(), n);
+        }
         if (h.ops().AddSamples(h.get(), ptrs.data(), n) != BREVANT_OK) return Fail("the analyser refused a block");
         total += n;
         if (progress) {

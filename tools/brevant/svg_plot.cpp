@@ -13,11 +13,22 @@ Envelope::Envelope(std::int64_t totalFrames, std::int32_t columns)
       high_(static_cast<std::size_t>(std::max(columns, 1)), 0.0f) {}
 
 void Envelope::Add(const float* mono, std::int32_t frames) {
-    for (std::int32_t i = 0; i < frames; ++i, ++seen_) {
+    std::int32_t i = 0;
+    while (i < frames) {
         const auto c = static_cast<std::size_t>(seen_ / perColumn_);
         if (c >= low_.size()) return;  // the file was longer than announced
-        low_[c] = std::min(low_[c], mono[i]);
-        high_[c] = std::max(high_[c], mono[i]);
+        // The rest of this column, at most the rest of the block.
+        const std::int64_t left = perColumn_ - seen_ % perColumn_;
+        const std::int32_t n = static_cast<std::int32_t>(std::min<std::int64_t>(left, frames - i));
+        float lo = low_[c], hi = high_[c];
+        for (std::int32_t k = 0; k < n; ++k) {
+            lo = std::min(lo, mono[i + k]);
+            hi = std::max(hi, mono[i + k]);
+        }
+        low_[c] = lo;
+        high_[c] = hi;
+        i += n;
+        seen_ += n;
     }
 }
 
