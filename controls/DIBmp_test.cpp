@@ -220,6 +220,33 @@ TEST(DIB, RleImagesStayCompressedUntilFirstRead) {
     EXPECT_EQ(z.Size(), 8);
 }
 
+TEST(DIB, DamagedDataIsRefusedAndThePreviousImageKept) {
+    TDIB src(5, 3, 8, true);
+    for (int i = 0; i < src.Size(); ++i) src.Bits()[i] = static_cast<std::uint8_t>(i);
+    TMemoryStream good;
+    src.WriteData(good);
+    const auto* bytes = static_cast<const std::uint8_t*>(good.Memory());
+    const std::size_t n = static_cast<std::size_t>(good.Size());
+    TDIB d(2, 2, 24, false);
+    int refused = 0;
+    for (std::size_t cut = 1; cut < n; cut += 7) {
+        TMemoryStream s;
+        s.WriteBuffer(bytes, static_cast<std::int64_t>(cut));
+        s.SetPosition(0);
+        try {
+            d.ReadData(s);
+            ADD_FAILURE() << "a stream cut at " << cut << " was read";
+        } catch (const platform::EInvalidGraphic&) {
+            ++refused;
+        } catch (const platform::EReadError&) {
+            ++refused;
+        }
+        EXPECT_EQ(d.Width(), 2);
+        EXPECT_EQ(d.BitCount(), 24);
+    }
+    EXPECT_GT(refused, 100);
+}
+
 TEST(DIB, AssignedImagesShareUntilOneIsDrawnOn) {
     TDIB a(4, 4, 24, false), b;
     FillPattern(a);
