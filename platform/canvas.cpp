@@ -22,7 +22,10 @@ void TFont::Changed() {
 }
 
 void TFont::Assign(const TFont& o) {
+  // Paints assign the control's font every time; unchanged fonts keep their handle.
   if (&o == this) return;
+  FColor = o.FColor;
+  if (FName == o.FName && FHeight == o.FHeight && FStyle == o.FStyle) return;
   FName = o.FName;
   FHeight = o.FHeight;
   FStyle = o.FStyle;

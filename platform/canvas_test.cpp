@@ -73,6 +73,24 @@ TEST(Canvas, ChangingObjectsWhileBoundAndUnbindingRestoresOriginals) {
   }
 }
 
+TEST(Canvas, AssigningAnEqualFontKeepsItsHandle) {
+  TFont a, b;
+  b.SetHeight(-14);
+  b.SetColor(RGB(1, 2, 3));
+  a.Assign(b);
+  HFONT h = a.Handle();
+  a.Assign(b);
+  EXPECT_EQ(a.Handle(), h);
+  EXPECT_EQ(a.Color(), RGB(1, 2, 3));
+  b.SetStyle(fsBold);
+  a.Assign(b);
+  EXPECT_EQ(a.Style(), unsigned(fsBold));
+  LOGFONTA lf{};
+  GetObjectA(a.Handle(), sizeof lf, &lf);
+  EXPECT_EQ(lf.lfWeight, FW_BOLD);
+  EXPECT_EQ(lf.lfHeight, -14);
+}
+
 TEST(Canvas, ClipAndOriginAreSavedAndRestored) {
   MemSurface s(20, 20);
   TCanvas c(s.dc);

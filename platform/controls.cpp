@@ -411,6 +411,12 @@ LRESULT TWinControl::WMEraseBkgnd(HDC) {
   return 1;
 }
 
+bool TWinControl::MouseWheel(TShiftState s, int delta, POINT pos) {
+  bool handled = false;
+  if (OnMouseWheel) OnMouseWheel(this, s, delta, pos, handled);
+  return handled;
+}
+
 void TWinControl::KeyDown(WORD& key, TShiftState s) {
   if (OnKeyDown) OnKeyDown(this, key, s);
 }
@@ -493,6 +499,11 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_RBUTTONUP:
       DispatchMouse(msg, wp, lp);
       break;  // the default handling turns it into WM_CONTEXTMENU
+    case WM_MOUSEWHEEL:
+      if (MouseWheel(ShiftFromKeys(GET_KEYSTATE_WPARAM(wp)), GET_WHEEL_DELTA_WPARAM(wp),
+                     POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}))
+        return 0;
+      break;
     case WM_MOUSELEAVE: {
       TControl* mc = Application().MouseControl();
       if (mc && mc->WindowControl() == this) Application().SetMouseControl(nullptr);

@@ -201,6 +201,10 @@ class TWinControl : public TControl {
   void PaintControls(HDC dc);
 
   TKeyEvent OnKeyDown, OnKeyUp;
+  // Wheel turns (delta in WHEEL_DELTA units, screen position); handled = true stops
+  // the message from going on to the parent window.
+  std::function<void(TObject*, TShiftState, int delta, POINT pos, bool& handled)> OnMouseWheel;
+  virtual bool MouseWheel(TShiftState s, int delta, POINT pos);
   virtual void KeyDown(WORD& key, TShiftState s);
   virtual void KeyUp(WORD& key, TShiftState s);
   virtual void KeyPress(char&) {}

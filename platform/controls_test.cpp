@@ -226,6 +226,20 @@ TEST_F(ControlsTest, IdleTracksTheControlUnderTheRealCursorAndSetsItsShape) {
   EXPECT_EQ(gLog.back(), "host.leave");
 }
 
+TEST_F(ControlsTest, WheelTurnsReachTheWindowsHandler) {
+  int got = 0;
+  POINT at{0, 0};
+  form->OnMouseWheel = [&](TObject*, TShiftState s, int delta, POINT pos, bool& handled) {
+    got = (s & ssCtrl) ? -delta : delta;
+    at = pos;
+    handled = true;
+  };
+  SendMessageA(form->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, -WHEEL_DELTA), MAKELPARAM(1100, 70));
+  EXPECT_EQ(got, WHEEL_DELTA);
+  EXPECT_EQ(at.x, 1100);
+  EXPECT_EQ(at.y, 70);
+}
+
 class Counting : public Host {
  public:
   int seen = 0;
