@@ -25,7 +25,8 @@ if(analyser_ready)
   endif()
 
   # Loads the shipped library by name and drives it only through the public header.
-  vex_add_gtest(brevant_lib_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/brevant_lib_test.cpp)
+  vex_add_gtest(brevant_lib_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/brevant_lib_test.cpp
+                                         ${CMAKE_CURRENT_LIST_DIR}/brevant_header_check.c)
   target_include_directories(brevant_lib_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/include ${CMAKE_CURRENT_LIST_DIR})
   target_compile_definitions(brevant_lib_test PRIVATE
     BREVANT_LIB_FILE="${brevant_lib_file}"

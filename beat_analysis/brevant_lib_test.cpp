@@ -62,6 +62,13 @@ R Call(BrevantHandle* h, int slot, A... args) {
     return reinterpret_cast<Fn>(table[slot])(h, args...);
 }
 
+extern "C" {
+std::size_t BrevantCOpsSize(void);
+std::size_t BrevantCGetBeatOffset(void);
+std::size_t BrevantCRecordSize(void);
+std::size_t BrevantCBeatInfoSize(void);
+}
+
 enum Slot {
     kRelease, kReset, kAddSamples, kAnalyse, kIsBufferFull, kEstimateTempo, kGetState, kSetState,
     kGetTempo, kSetTempo, kTrackBeats, kGetBeatCount, kGetBarPhase, kGetBeat, kGetTempoRelation
@@ -172,6 +179,13 @@ bool Read(const char* path, Results* r) {
 }
 
 }  // namespace
+
+TEST(BrevantLibrary, PublicHeaderGivesACCallerTheSameLayout) {
+    EXPECT_EQ(BrevantCOpsSize(), 15 * sizeof(void*));
+    EXPECT_EQ(BrevantCGetBeatOffset(), 13 * sizeof(void*));
+    EXPECT_EQ(BrevantCRecordSize(), 16u);
+    EXPECT_EQ(BrevantCBeatInfoSize(), 12u);
+}
 
 TEST(BrevantLibrary, ExportsCreateInstanceAndEveryOperationBySlot) {
     Library lib;

@@ -81,7 +81,8 @@ typedef struct BrevantOps {
     /* 3: once at the end of the audio. estimate = 1 makes an offline estimate from the kept
      * 24 s and then releases them; 0 keeps the tempo already held (e.g. from SetTempo).
      * Ends with beats tracked (gain 1.1, start 0, no backward beats kept, adaptive). Once the
-     * kept audio has been released a later estimate keeps the held tempo. Answers 0. */
+     * kept audio has been released a later estimate keeps the held tempo. Answers 0
+     * (ERR_NO_MEMORY if the tracker cannot be made). */
     int32_t(BREVANT_API* Analyse)(BrevantHandle* h, int32_t estimate);
     /* 4: 1 once 24 s of audio are kept. */
     int32_t(BREVANT_API* IsBufferFull)(BrevantHandle* h);
@@ -94,7 +95,8 @@ typedef struct BrevantOps {
                                    void** agents, int32_t* agentCount, float* exponent);
     /* 7: restores a state (copied). agentCount is ignored. Records must come from a handle of the
      * same sample rate; positions must not decrease and every value must be finite, else
-     * ERR_INVALID and nothing changes. Follow with SetTempo(stored tempo), then TrackBeats. */
+     * ERR_INVALID and nothing changes. GetState then hands back what was restored. Follow with
+     * SetTempo(stored tempo) and TrackBeats with the same arguments to get the same beats. */
     int32_t(BREVANT_API* SetState)(BrevantHandle* h, const BrevantEventRecord* onsets, int32_t onsetCount,
                                    const void* agents, int32_t agentCount, float exponent);
     /* 8: current tempo in BPM (0 when unknown). */
@@ -102,11 +104,13 @@ typedef struct BrevantOps {
     /* 9: sets the tempo used for tracking; 0 <= bpm <= 1000, else ERR_INVALID. */
     int32_t(BREVANT_API* SetTempo)(BrevantHandle* h, float bpm);
     /* 10: rebuilds the beat list. gain 0 derives the gain from the onsets; startPosition 0 lets
-     * the tracker choose its anchor. 0, or ERR_NOT_READY before analysis or with fewer than 7
-     * onsets (the beats stay as they were), ERR_INVALID for a non-finite gain. */
+     * the tracker choose its anchor. 0, or ERR_NOT_READY before analysis, with fewer than 7
+     * onsets or with a restored state whose periods are under one sample (the beats stay as they
+     * were), ERR_INVALID for a non-finite gain. */
     int32_t(BREVANT_API* TrackBeats)(BrevantHandle* h, float gain, int32_t startPosition, int32_t keepBackward,
                                      int32_t adaptiveSmoothing);
-    /* 11: number of beats, 0 before analysis. */
+    /* 11: number of beats, 0 before analysis. Consecutive beats lie one unit period apart:
+     * 30 * sampleRate / tempo samples, half a beat of the tempo. */
     int32_t(BREVANT_API* GetBeatCount)(BrevantHandle* h);
     /* 12: which beat index modulo 4 starts a bar (0..3), or -1 before analysis. */
     int32_t(BREVANT_API* GetBarPhase)(BrevantHandle* h);
