@@ -319,6 +319,16 @@ TEST(DIB, DrawAndDrawRectCopyBothStorageKinds) {
         EXPECT_EQ(Bgr(big, 7, 5), Bgr(src, 3, 2)) << memory;
         EXPECT_EQ(Bgr(big, 0, 0), Bgr(src, 0, 0)) << memory;
         EXPECT_EQ(src.MemoryImage(), memory);
+
+        TDIB idx(2, 1, 8, memory);  // paletted: drawn through its colour table
+        TColorTable t{};
+        t[3] = TRGBQuad{9, 8, 7, 0};
+        idx.SetColorTable(t);
+        idx.Bits()[1] = 3;
+        TDIB out(2, 1, 24, false);
+        idx.Draw(out.Canvas(), RECT{0, 0, 2, 1});
+        EXPECT_EQ(Bgr(out, 1, 0), 0x070809u) << memory;
+        EXPECT_EQ(Bgr(out, 0, 0), 0u) << memory;
     }
 }
 
