@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -282,7 +283,9 @@ float OnsetDetector::PeakScore() {
     for (std::int32_t i = 0; i < lead_ + leadExtension_; ++i)
         if (peakHistory_[i] > amp) amp = peakHistory_[i];
     peakAmplitude_ = amp;
-    onsetPosition_ = (frameCount_ - half_) * kHop - onsetOffset_;
+    // Positions are int32 like the records; past that (13.5 h at 44.1 kHz) they stop growing.
+    const std::int64_t position = static_cast<std::int64_t>(frameCount_ - half_) * kHop - onsetOffset_;
+    onsetPosition_ = static_cast<std::int32_t>(std::min<std::int64_t>(position, INT32_MAX));
     const float level = (v != 0.0f ? lastPeakFlux_ / v : 0.0f) * peakAmplitude_ / previousAmplitude_;
 
     const bool accept = (v > thr && rise > avgRejected && level < kLevelLimit) ||
