@@ -48,8 +48,9 @@ float LaneSum(const float* p, std::int32_t n) {
 }
 
 float SinSquared(std::int32_t i, std::int32_t count) {
-    const float s = std::sin(static_cast<float>(i + 1) * kPiF / static_cast<float>(count + 1));
-    return s * s;
+    // In double, so that every libm rounds the table to the same floats.
+    const double s = std::sin((i + 1) * static_cast<double>(kPiF) / (count + 1));
+    return static_cast<float>(s * s);
 }
 
 }  // namespace
