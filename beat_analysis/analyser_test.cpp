@@ -202,7 +202,7 @@ TEST(Analyser, DrumPatternYieldsItsTempoAndBeatsOnTheHits) {
         float bpm;
         std::int32_t rate;
     };
-    for (const Case c : {Case{120.0f, 44100}, Case{95.0f, 48000}}) {
+    for (const Case c : {Case{120.0f, 44100}, Case{95.0f, 48000}, Case{95.0f, 22050}}) {
         SCOPED_TRACE(::testing::Message() << c.bpm << " BPM at " << c.rate << " Hz");
         auto a = Make(c.rate, 2);
         const auto mono = Drums(c.bpm, 20.0, c.rate);
@@ -300,14 +300,17 @@ TEST(Analyser, TrackBeatsOptionsChangeTheGrid) {
     ASSERT_EQ(a->TrackBeats(1.1f, anchor, true, false), OK);
     const auto anchored = Beats(*a);
     ASSERT_FALSE(anchored.empty());
-    bool hitsAnchor = false;
-    for (const auto& b : anchored) hitsAnchor |= b.position == anchor;
-    EXPECT_TRUE(hitsAnchor);
+    auto hits = [anchor](const std::vector<BeatInfo>& beats) {
+        for (const auto& b : beats)
+            if (b.position == anchor) return true;
+        return false;
+    };
+    EXPECT_FALSE(hits(automatic));
+    EXPECT_TRUE(hits(anchored));
     // Gain 0 derives the gain from the onsets and still tracks.
     EXPECT_EQ(a->TrackBeats(0.0f, 0, false, true), OK);
     EXPECT_GT(a->GetBeatCount(), 0);
     EXPECT_EQ(a->TrackBeats(std::numeric_limits<float>::quiet_NaN(), 0, false, true), ERR_INVALID);
-    (void)automatic;
 }
 
 TEST(Analyser, AfterTheBufferIsReleasedNothingTouchesItAndTheTempoIsKept) {
