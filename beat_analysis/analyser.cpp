@@ -305,11 +305,14 @@ std::int32_t BREVANT_CALL BeatAnalyser::TrackBeats(float gain, std::int32_t star
     return OK;
 }
 
-// Agents restored from outside may carry periods the passes could never step across.
+// Agents restored from outside (with tempo 0, which keeps their periods) may carry periods so
+// short that a pass would write a beat every few samples. Any tempo SetTempo accepts, and
+// anything the tracker derives from onsets, stays above this floor.
 bool BeatAnalyser::Trackable() const {
+    const float minPeriod = 0.5f * 30.0f * static_cast<float>(sampleRate_) / kMaxTempo;
     for (std::int32_t i = 0; i < kAgentCount; ++i) {
         const TrackerAgent& a = tracker_->agents()[i];
-        if (!(a.period >= 1.0f) || !Finite(a.period) || !Finite(a.nextBeat)) return false;
+        if (!(a.period >= minPeriod) || !Finite(a.period) || !Finite(a.nextBeat)) return false;
     }
     return true;
 }

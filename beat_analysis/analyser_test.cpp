@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "beat_tracker.h"
 #include "brevant.h"
 #include "test_signal.h"
 
@@ -452,4 +453,12 @@ TEST(Analyser, SetStateRefusesMalformedStatesAndChangesNothing) {
     EXPECT_EQ(a->SetState(many.data(), 10, agents, 7, 1.0f), OK);
     EXPECT_TRUE(a->analysed());
     EXPECT_EQ(a->TrackBeats(1.1f, 0, false, true), ERR_NOT_READY);
+    // Nor does one whose periods are a few samples (a beat every 2 samples up to 200 000).
+    TrackerAgent tiny[kAgentCount] = {};
+    for (TrackerAgent& t : tiny) t = TrackerAgent{0, 0.0f, 2.0f, 2.0f, 1.0f, 1.0f, 120.0f, 0.5f, 0.0f};
+    EXPECT_EQ(a->SetState(many.data(), 10, tiny, 7, 1.0f), OK);
+    EXPECT_EQ(a->TrackBeats(1.1f, 0, false, true), ERR_NOT_READY);
+    // A tempo puts the periods back on a musical scale.
+    EXPECT_EQ(a->SetTempo(120.0f), OK);
+    EXPECT_EQ(a->TrackBeats(1.1f, 0, false, true), OK);
 }

@@ -105,8 +105,8 @@ typedef struct BrevantOps {
     int32_t(BREVANT_API* SetTempo)(BrevantHandle* h, float bpm);
     /* 10: rebuilds the beat list. gain 0 derives the gain from the onsets; startPosition 0 lets
      * the tracker choose its anchor. 0, or ERR_NOT_READY before analysis, with fewer than 7
-     * onsets or with a restored state whose periods are under one sample (the beats stay as they
-     * were), ERR_INVALID for a non-finite gain. */
+     * onsets or with a restored state whose periods are under 15 ms (faster than any tempo
+     * SetTempo takes; the beats stay as they were), ERR_INVALID for a non-finite gain. */
     int32_t(BREVANT_API* TrackBeats)(BrevantHandle* h, float gain, int32_t startPosition, int32_t keepBackward,
                                      int32_t adaptiveSmoothing);
     /* 11: number of beats, 0 before analysis. Consecutive beats lie one unit period apart:
