@@ -212,13 +212,14 @@ LRESULT TQuickWinControl::WMEraseBkgnd(HDC dc) {
 
 void TQuickCustomControl::PaintWindow(HDC dc) {
   FCanvas.Lock();
-  FCanvas.SetHandle(dc);
+  // The parent paints first, so that its canvas never meets ours on one context.
   if ((PaintOptions & qwParentBackground) && FParent) {
     int saved = SaveDC(dc);
     OffsetWindowOrgEx(dc, FLeft, FTop, nullptr);
     FParent->PaintWindow(dc);
     RestoreDC(dc, saved);
   }
+  FCanvas.SetHandle(dc);
   FCanvas.Font().Assign(FFont);
   if (!(PaintOptions & qwNoPaint)) Paint();
   FCanvas.SetHandle(nullptr);
