@@ -8,7 +8,9 @@
 // Two packed orders of a real spectrum of N points (n = N/2):
 // - packed (WindowedFft, MagnitudeSpectrum): R0, Rn, R1, I1, R2, I2, ..., R(n-1), I(n-1)
 // - half-complex (RealFft):                   R0, R1, ..., Rn, I(n-1), ..., I1
-// Every processor build computes the same values up to float rounding.
+// Every processor build computes the same values up to float rounding. The vector builds use a
+// radix-2 pair FFT of N/2 complex points with SSE; RealFft on processors without SSE uses an
+// in-place split-radix real FFT.
 #include <cstdint>
 
 #include "event_list.h"  // BREVANT_CALL
