@@ -95,7 +95,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 void TControl::SetVisible(bool v) {
   if (v == FVisible) return;
   FVisible = v;
-  InvalidateControl(true, !v ? false : (ControlStyle & csOpaque) != 0);
+  InvalidateControl(true, v && (ControlStyle & csOpaque));
 }
 
 bool TControl::Showing() const {

@@ -116,6 +116,8 @@ class TControl : public TObject {
 
   bool MouseCapture() const;
   void SetMouseCapture(bool on);
+  // Drops the click that the release of the current press would bring.
+  void CancelClick() { FClicked = false; }
 
   TMouseEvent OnMouseDown, OnMouseUp;
   TMouseMoveEvent OnMouseMove;

@@ -130,6 +130,13 @@ TEST_F(ControlsTest, CaptureKeepsTheMouseAndOnlyTheCapturerHearsEnterAndLeave) {
   EXPECT_EQ(gLog, (std::vector<std::string>{"b.leave", "a.enter", "a.move(10,10)", "a.down(10,10)",
                                             "a.click", "a.up(11,11)"}));
 
+  // A press whose click was cancelled releases without one.
+  gLog.clear();
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
+  a->CancelClick();
+  Send(WM_LBUTTONUP, 0, 20, 20);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"a.down(10,10)", "a.up(10,10)"}));
+
   // Capture taken away by another window tells the control.
   gLog.clear();
   Send(WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
