@@ -319,7 +319,7 @@ int FromAudio(const Options& o, Result* r, std::unique_ptr<brevant_cli::Envelope
     if (sf_error(f) != SF_ERR_NO_ERROR) return Fail("error while reading '" + o.input + "': " + sf_strerror(f));
     if (total == 0) return Fail(o.input + ": the file holds no audio");
 
-    h.ops().Analyse(h.get(), o.estimate ? 1 : 0);
+    if (h.ops().Analyse(h.get(), o.estimate ? 1 : 0) != BREVANT_OK) return Fail("the analysis ran out of memory");
     if (o.haveTempo) h.ops().SetTempo(h.get(), o.tempo);
     if (int rc = Track(h, o)) return rc;
     r->source = o.input;
