@@ -570,15 +570,17 @@ WindowedFft::~WindowedFft() {
     delete core_;
 }
 
-void WindowedFft::Forward(float* dst, const float* src) {
-    std::memcpy(work_, src, static_cast<std::size_t>(length_) * sizeof(float));
-    std::memset(work_ + length_, 0, static_cast<std::size_t>(size_ - length_) * sizeof(float));
+void WindowedFft::Forward(float* dst, const float* src, float offset) {
+    std::int32_t i = 0;
 #if BREVANT_HAVE_SSE
-    if (core_->vector)
-        MultiplySse(work_, window_, length_);
-    else
+    if (core_->vector) {
+        const __m128 o = _mm_set1_ps(offset);
+        for (; i + 4 <= length_; i += 4)
+            _mm_store_ps(work_ + i, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(src + i), o), _mm_load_ps(window_ + i)));
+    }
 #endif
-        MultiplyScalar(work_, window_, length_);
+    for (; i < length_; ++i) work_[i] = (src[i] - offset) * window_[i];
+    std::memset(work_ + length_, 0, static_cast<std::size_t>(size_ - length_) * sizeof(float));
     core_->Forward(dst, work_, true);
 }
 

@@ -68,7 +68,9 @@ public:
     const float* window() const { return window_; }
     // Reads length() samples of src; writes size() values in packed order to dst.
     // dst needs size() floats and may equal src. Allocation-free.
-    void Forward(float* dst, const float* src);
+    // With an offset, transforms (src[i] - offset) * window[i], the same values as subtracting
+    // first and then calling Forward.
+    void Forward(float* dst, const float* src, float offset = 0.0f);
 
 private:
     friend struct WindowedFftAccess;

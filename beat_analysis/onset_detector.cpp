@@ -47,6 +47,21 @@ float LaneSum(const float* p, std::int32_t n) {
 #endif
 }
 
+// Largest of the first hop's samples, or 0 when none is positive.
+float LeadPeak(const float* p) {
+#if BREVANT_ONSET_SSE
+    __m128 m = _mm_setzero_ps();
+    for (std::int32_t i = 0; i < OnsetDetector::kHop; i += 4) m = _mm_max_ps(m, _mm_loadu_ps(p + i));
+    m = _mm_max_ps(m, _mm_movehl_ps(m, m));
+    return _mm_cvtss_f32(_mm_max_ss(m, _mm_shuffle_ps(m, m, 1)));
+#else
+    float peak = 0.0f;
+    for (std::int32_t i = 0; i < OnsetDetector::kHop; ++i)
+        if (p[i] > peak) peak = p[i];
+    return peak;
+#endif
+}
+
 float SinSquared(std::int32_t i, std::int32_t count) {
     // In double, so that every libm rounds the table to the same floats.
     const double s = std::sin((i + 1) * static_cast<double>(kPiF) / (count + 1));
@@ -182,17 +197,14 @@ void OnsetDetector::AnalyseFrame(const float* frame) {
     ++frameCount_;
     const std::int32_t N = frameSize_;
 
-    float peak = 0.0f;
-    for (std::int32_t i = 0; i < kHop; ++i)
-        if (frame[i] > peak) peak = frame[i];
+    const float peak = LeadPeak(frame);
     const float mean = LaneSum(frame, N) / static_cast<float>(N);
-    for (std::int32_t i = 0; i < N; ++i) current_[i] = frame[i] - mean;
 
     const std::int32_t peakLength = lead_ + half_;
     std::memmove(peakHistory_, peakHistory_ + 1, static_cast<std::size_t>(peakLength - 1) * sizeof(float));
     peakHistory_[peakLength - 1] = peak;
 
-    fft_->Forward(current_, current_);
+    fft_->Forward(current_, frame, mean);  // the frame less its mean, windowed
     vectors_->MagnitudeSpectrum(current_, current_, bins_);
     current_[bins_] = 0.0f;  // the right neighbour of the top bin, as the band edge wants
 
