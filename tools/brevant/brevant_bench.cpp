@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,13 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// CPU time of this process: steadier than wall time on a shared machine.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 int WriteWav(const char* path, double seconds) {
     brevant::testing::DrumPattern p;
     p.bpm = 124.0f;
@@ -135,13 +143,14 @@ int main(int argc, char** argv) {
     const double duration = static_cast<double>(frames) / info.samplerate;
     constexpr std::int32_t kBlock = 4096;
 
-    double best = 1e30, bestAdd = 0, bestAnalyse = 0, bestTrack = 0;
+    double best = 1e30, bestAdd = 0, bestAnalyse = 0, bestTrack = 0, bestCpu = 1e30;
     long long streamCalls = 0, peakBytes = 0;
     float tempo = 0;
     std::int32_t beats = 0;
     for (int rep = 0; rep < repeats; ++rep) {
         const long long base = g_live.load();
         g_peak = base;
+        const double c0 = CpuSeconds();
         const auto t0 = Clock::now();
         BrevantHandle* h = CreateInstance(info.samplerate, nch);
         if (!h || !h->analyser) {
@@ -164,6 +173,7 @@ int main(int argc, char** argv) {
         tempo = h->ops->GetTempo(h);
         beats = h->ops->GetBeatCount(h);
         const auto t4 = Clock::now();
+        bestCpu = std::min(bestCpu, CpuSeconds() - c0);
         h->ops->Release(h);
         const double total = Seconds(t4 - t0);
         if (total < best) {
@@ -178,10 +188,11 @@ int main(int argc, char** argv) {
 
     std::printf("input:            %s, %.1f s, %d Hz, %d channels\n", argv[1], duration, info.samplerate, nch);
     std::printf("result:           %.2f BPM, %d beats\n", tempo, beats);
-    std::printf("whole analysis:   %.3f s (best of %d) = %.0fx real time\n", best, repeats, duration / best);
-    std::printf("  AddSamples:     %.3f s (%.0fx real time)\n", bestAdd, duration / bestAdd);
-    std::printf("  Analyse:        %.3f s\n", bestAnalyse);
-    std::printf("  TrackBeats:     %.3f s\n", bestTrack);
+    std::printf("whole analysis:   CPU %.3f s = %.0fx real time; wall %.3f s = %.0fx (best of %d)\n", bestCpu,
+                duration / bestCpu, best, duration / best, repeats);
+    std::printf("  AddSamples:     wall %.3f s (%.0fx real time)\n", bestAdd, duration / bestAdd);
+    std::printf("  Analyse:        wall %.3f s\n", bestAnalyse);
+    std::printf("  TrackBeats:     wall %.3f s\n", bestTrack);
     std::printf("heap allocations while streaming %lld frames: %lld\n", static_cast<long long>(frames), streamCalls);
     std::printf("library peak heap: %.1f MB\n", static_cast<double>(peakBytes) / (1024.0 * 1024.0));
     return 0;
