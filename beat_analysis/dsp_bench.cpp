@@ -47,9 +47,7 @@ void BM_RealFftForward(benchmark::State& state) {
     const std::vector<float> src = Signal(n);
     std::vector<float> p(src);
     for (auto _ : state) {
-        state.PauseTiming();
-        p = src;
-        state.ResumeTiming();
+        p = src;  // 8 KB at 2048 points: small beside the transform, and cheaper than pausing the clock
         f->Forward(p.data());
         benchmark::DoNotOptimize(p.data());
     }
