@@ -95,7 +95,7 @@ void MagnitudeSse(float* dst, const float* src, std::int32_t n) {
 
 // ---- transform core: real FFT of N points through a complex FFT of N/2 points ----
 
-struct Core {
+struct FftCore {
     std::int32_t N = 0;
     std::int32_t n = 0;  // N / 2 complex points
     bool vector = false;
@@ -108,7 +108,7 @@ struct Core {
     float* re = nullptr;
     float* im = nullptr;
 
-    ~Core() {
+    ~FftCore() {
         delete[] rev;
         delete[] pairAt;
         FreeFloats(twRe);
@@ -119,7 +119,7 @@ struct Core {
         FreeFloats(im);
     }
 
-    static Core* Make(std::int32_t size, bool vector);
+    static FftCore* Make(std::int32_t size, bool vector);
     void Stages(float* R, float* I, bool firstPassDone = false) const;
     void StagesFrom(float* R, float* I, std::int32_t m) const;
     // Forward transform of src (N reals); packed == true writes packed order, else half-complex.
@@ -128,9 +128,9 @@ struct Core {
     void Inverse(float* dst, const float* src);
 };
 
-Core* Core::Make(std::int32_t size, bool vector) {
+FftCore* FftCore::Make(std::int32_t size, bool vector) {
     if (size < 2 || !IsPowerOfTwo(size)) return nullptr;
-    Core* c = new (std::nothrow) Core;
+    FftCore* c = new (std::nothrow) FftCore;
     if (!c) return nullptr;
     c->N = size;
     c->n = size / 2;
@@ -320,7 +320,7 @@ inline void Radix22Sse(float* R, float* I, std::int32_t m, const float* w1r, con
 
 }  // namespace
 
-void Core::Stages(float* R, float* I, bool firstPassDone) const {
+void FftCore::Stages(float* R, float* I, bool firstPassDone) const {
     if (n < 2) return;
     if (n == 2) {
         const float r0 = R[0], i0 = I[0];
@@ -358,7 +358,7 @@ void Core::Stages(float* R, float* I, bool firstPassDone) const {
     if (m < n) StagesFrom(R, I, m);  // one radix-2 stage left over
 }
 
-void Core::StagesFrom(float* R, float* I, std::int32_t first) const {
+void FftCore::StagesFrom(float* R, float* I, std::int32_t first) const {
     for (std::int32_t m = first; m < n; m *= 2) {
         const float* wr = twRe + (m - 1);
         const float* wi = twIm + (m - 1);
@@ -406,7 +406,7 @@ void Core::StagesFrom(float* R, float* I, std::int32_t first) const {
     }
 }
 
-void Core::Forward(float* dst, const float* src, bool packed) {
+void FftCore::Forward(float* dst, const float* src, bool packed) {
     bool firstPassDone = false;
 #if BREVANT_HAVE_SSE
     if (vector && n >= 16) {
@@ -494,7 +494,7 @@ void Core::Forward(float* dst, const float* src, bool packed) {
     }
 }
 
-void Core::Inverse(float* dst, const float* src) {
+void FftCore::Inverse(float* dst, const float* src) {
     // Rebuild 2Z from the half-complex spectrum, in bit-reversed places.
     const float x0 = src[0], xn = src[n];
     re[rev[0]] = x0 + xn;
@@ -553,7 +553,7 @@ struct WindowedFftAccess {
         f->size_ = length * factor;
         f->window_ = AllocFloats(length);
         f->work_ = AllocFloats(f->size_);
-        f->core_ = Core::Make(f->size_, vector);
+        f->core_ = FftCore::Make(f->size_, vector);
         if (!f->window_ || !f->work_ || !f->core_) {
             delete f;
             return ERR_NO_MEMORY;
@@ -792,7 +792,7 @@ private:
 
 class RealFftImpl final : public RealFft {
 public:
-    RealFftImpl(std::int32_t size, Core* core, SplitRadix* portable)
+    RealFftImpl(std::int32_t size, FftCore* core, SplitRadix* portable)
         : RealFft(size), core_(core), portable_(portable) {}
     ~RealFftImpl() {
         delete core_;
@@ -860,7 +860,7 @@ public:
     }
 
 private:
-    Core* core_;            // vector builds
+    FftCore* core_;            // vector builds
     SplitRadix* portable_;  // processors without SSE
     float* window_ = nullptr;
 };
@@ -948,12 +948,12 @@ std::int32_t CreateRealFftFor(CpuBuild build, RealFft** out, std::int32_t size, 
     if (!out) return ERR_INVALID;
     *out = nullptr;
     if (size < 2 || !IsPowerOfTwo(size)) return ERR_INVALID;
-    Core* core = nullptr;
+    FftCore* core = nullptr;
     SplitRadix* portable = nullptr;
     if (build == CpuBuild::Generic)
         portable = SplitRadix::Make(size);
     else
-        core = Core::Make(size, BuildIsVector(build));
+        core = FftCore::Make(size, BuildIsVector(build));
     if (!core && !portable) return ERR_NO_MEMORY;
     auto* f = new (std::nothrow) RealFftImpl(size, core, portable);
     if (!f) {

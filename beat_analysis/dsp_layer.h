@@ -83,7 +83,7 @@ private:
     std::int32_t size_ = 0;
     float* window_ = nullptr;
     float* work_ = nullptr;
-    struct Core* core_ = nullptr;
+    struct FftCore* core_ = nullptr;
 };
 
 // Real FFT object with optional window; the virtual order is the slot order.
