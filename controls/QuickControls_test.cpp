@@ -79,6 +79,27 @@ TEST_F(QuickTest, QuickRepaintPaintsNowDirectlyOrDoubleBuffered) {
   EXPECT_EQ(ScreenPixel(59, 39), kFormColor);
 }
 
+TEST_F(QuickTest, DoubleBufferedPaintMessageFillsItsExcludedAreaWithTheParentsContent) {
+  p->onePixel = true;
+  p->PaintOptions = qpDoubleBuffered | qpParentBackground;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 200, 120);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  RECT all{0, 0, 200, 120};
+  FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  form->PaintHandler(mem);  // the opaque control is cut out of the form's own paint
+  EXPECT_EQ(p->paints, 1);
+  EXPECT_EQ(GetPixel(mem, 20, 10), kPaint);
+  EXPECT_EQ(GetPixel(mem, 40, 25), kFormColor);
+  EXPECT_EQ(GetPixel(mem, 59, 39), kFormColor);
+  EXPECT_EQ(GetPixel(mem, 100, 100), kFormColor);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+}
+
 TEST_F(QuickTest, InvalidateToRepaintOnlyInvalidatesAndTheParentPaintsIt) {
   p->PaintOptions = qpInvalidateToRepaint;
   p->QuickRepaint();
