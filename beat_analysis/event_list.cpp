@@ -1,5 +1,6 @@
 #include "event_list.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,7 +18,7 @@ std::int32_t BREVANT_CALL EventList::Clear() {
 
 std::int32_t BREVANT_CALL EventList::KeepLast(std::int32_t n) {
     if (n < 0 || n > count_) return ERR_INVALID;
-    std::memmove(items_, items_ + (count_ - n), sizeof(EventRecord) * static_cast<std::size_t>(n));
+    if (n > 0) std::memmove(items_, items_ + (count_ - n), sizeof(EventRecord) * static_cast<std::size_t>(n));
     count_ = n;
     return OK;
 }
@@ -132,7 +133,9 @@ std::int32_t EventList::FindNearest(std::int32_t start, std::int32_t p) const {
 
 std::int32_t EventList::Interval(std::int32_t i) const {
     if (i < 0 || i >= count_ - 1) return -1;
-    return items_[i + 1].position - items_[i].position;
+    // Restored positions may lie further apart than an int32 can say; such an interval saturates.
+    const std::int64_t d = static_cast<std::int64_t>(items_[i + 1].position) - items_[i].position;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(d, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace brevant

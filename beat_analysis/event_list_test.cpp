@@ -68,6 +68,10 @@ TEST(EventList, KeepLastMovesTheTailToTheFront) {
     EXPECT_EQ(l.KeepLast(3), ERR_INVALID);  // more than there are
     EXPECT_EQ(l.KeepLast(-1), ERR_INVALID);
     EXPECT_EQ(l.Count(), 2);
+
+    EventList none;  // no storage yet
+    EXPECT_EQ(none.KeepLast(0), OK);
+    EXPECT_EQ(none.Count(), 0);
 }
 
 TEST(EventList, InsertShiftsAndRejectsIndicesOutsideTheList) {
@@ -133,6 +137,13 @@ TEST(EventList, IntervalIsMinusOneOutsideTheInnerIndices) {
     EXPECT_EQ(l.Interval(1), 50);
     EXPECT_EQ(l.Interval(2), -1);
     EXPECT_EQ(l.Interval(-1), -1);
+
+    EventList wide;  // positions as a restored state may hold them
+    wide.Append(INT32_MIN, 0.0f);
+    wide.Append(INT32_MAX, 0.0f);
+    wide.Append(INT32_MIN, 0.0f);
+    EXPECT_EQ(wide.Interval(0), INT32_MAX);
+    EXPECT_EQ(wide.Interval(1), INT32_MIN);
 }
 
 TEST(EventList, SlotsAreReachedThroughTheInterface) {
