@@ -55,23 +55,13 @@ void TransparentRow(const std::uint8_t* s, std::uint8_t* d, int n, int skipIndex
 
 namespace {
 
-struct LinePainter {
-    const TPixelView& view;
-    const TPixRect& clip;
-    bool xMajor;
-    int cb, cg, cr;
-
-    void Plot(int major, int minor, int w) const {
-        const int x = xMajor ? major : minor;
-        const int y = xMajor ? minor : major;
-        if (x < clip.Left || x >= clip.Right || y < clip.Top || y >= clip.Bottom || w <= 0) return;
-        w = std::min(w, 4096);
-        std::uint8_t* p = view.Pixel(x, y, 3);
-        p[0] = static_cast<std::uint8_t>((p[0] * (4096 - w) + cb * w) >> 12);
-        p[1] = static_cast<std::uint8_t>((p[1] * (4096 - w) + cg * w) >> 12);
-        p[2] = static_cast<std::uint8_t>((p[2] * (4096 - w) + cr * w) >> 12);
-    }
-};
+inline void BlendPixel(std::uint8_t* p, int w, int cb, int cg, int cr) {
+    if (w <= 0) return;
+    w = std::min(w, 4096);
+    p[0] = static_cast<std::uint8_t>((p[0] * (4096 - w) + cb * w) >> 12);
+    p[1] = static_cast<std::uint8_t>((p[1] * (4096 - w) + cg * w) >> 12);
+    p[2] = static_cast<std::uint8_t>((p[2] * (4096 - w) + cr * w) >> 12);
+}
 
 std::int64_t Fixed(double v) {
     // Far outside any image; keeps the fixed-point walk from overflowing.
@@ -79,6 +69,8 @@ std::int64_t Fixed(double v) {
 }
 
 std::int64_t FloorDiv4096(std::int64_t v) { return v >= 0 ? v >> 12 : -((-v + 4095) >> 12); }
+// Rounds toward zero like '/', without a 64-bit division in the inner loop.
+std::int64_t TruncDiv4096(std::int64_t v) { return v >= 0 ? v >> 12 : -((-v) >> 12); }
 
 }  // namespace
 
@@ -111,10 +103,15 @@ void DrawLineAA(const TPixelView& view, const TPixRect& clipIn, int mode, std::u
     const bool wide = mode == 2;
     if (wide) m1 -= 2048;
 
-    LinePainter paint{view, clip, xMajor, static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                      static_cast<int>((colour >> 16) & 0xFF)};
+    const int cb = static_cast<int>(colour & 0xFF), cg = static_cast<int>((colour >> 8) & 0xFF),
+              cr = static_cast<int>((colour >> 16) & 0xFF);
     const int clipLo = xMajor ? clip.Left : clip.Top;
     const int clipHi = xMajor ? clip.Right : clip.Bottom;
+    const int minorLo = xMajor ? clip.Top : clip.Left;
+    const int minorHi = xMajor ? clip.Bottom : clip.Right;
+    const std::intptr_t majorStep = xMajor ? 3 : view.WidthBytes;
+    const std::intptr_t minorStep = xMajor ? view.WidthBytes : 3;
+    const int span = wide ? 3 : 2;
 
     std::int64_t first = FloorDiv4096(M1), last = FloorDiv4096(M2);
     const std::int64_t endFrac = M2 - last * 4096;
@@ -131,30 +128,40 @@ void DrawLineAA(const TPixelView& view, const TPixRect& clipIn, int mode, std::u
         E = 4096 - D;
     }
 
-    auto minorAt = [&](std::int64_t col) {
-        const std::int64_t from = std::max<std::int64_t>(0, col * 4096 - M1);
-        return m1 + from * slope / 4096;
-    };
     std::int64_t col = std::max<std::int64_t>(first, clipLo);
     const std::int64_t stop = std::min<std::int64_t>(last, clipHi - 1);
-    std::int64_t minor = minorAt(col);
-    for (; col <= stop; ++col, minor = minorAt(col)) {
+    for (; col <= stop; ++col) {
+        const std::int64_t from = std::max<std::int64_t>(0, col * 4096 - M1);
+        const std::int64_t minor = m1 + TruncDiv4096(from * slope);
         std::int64_t cover = 4096;
         if (col == first) cover = std::min<std::int64_t>(cover, (first + 1) * 4096 - M1);
         if (col == last && endFrac != 0) cover = std::min<std::int64_t>(cover, M2 - col * 4096);
         if (first == last) cover = M2 - M1;
         const int f = static_cast<int>(minor & 4095);
-        const int m = static_cast<int>(FloorDiv4096(minor));
-        const int c = static_cast<int>(col);
+        const std::int64_t m = FloorDiv4096(minor);
         auto w = [&](int weight) { return static_cast<int>((weight * cover) >> 12); };
+        int weights[3];
         if (!wide) {
-            paint.Plot(c, m, w(4096 - f));
-            paint.Plot(c, m + 1, w(f));
+            weights[0] = w(4096 - f);
+            weights[1] = w(f);
         } else {
             const int H = (B * f) >> 12;
-            paint.Plot(c, m, w(E - H));
-            paint.Plot(c, m + 1, w(4096 - std::abs(D - H)));
-            paint.Plot(c, m + 2, w(C + H));
+            weights[0] = w(E - H);
+            weights[1] = w(4096 - std::abs(D - H));
+            weights[2] = w(C + H);
+        }
+        if (m >= minorLo && m + span <= minorHi) {
+            // Every pixel of the column is inside the clip: address it directly.
+            std::uint8_t* p = view.Bits + static_cast<std::intptr_t>(col) * majorStep + static_cast<std::intptr_t>(m) * minorStep;
+            for (int k = 0; k < span; ++k, p += minorStep) BlendPixel(p, weights[k], cb, cg, cr);
+            continue;
+        }
+        for (int k = 0; k < span; ++k) {
+            const std::int64_t mk = m + k;
+            if (mk < minorLo || mk >= minorHi) continue;
+            const std::intptr_t x = xMajor ? static_cast<std::intptr_t>(col) : static_cast<std::intptr_t>(mk);
+            const std::intptr_t y = xMajor ? static_cast<std::intptr_t>(mk) : static_cast<std::intptr_t>(col);
+            BlendPixel(view.Bits + y * view.WidthBytes + x * 3, weights[k], cb, cg, cr);
         }
     }
 }

@@ -127,6 +127,31 @@ TEST(DrawLineAA, ClippingKeepsPixelsOutsideAndDropsLinesBeyondIt) {
     EXPECT_EQ(img.RedRow(3), std::vector<int>(8, 0));
 }
 
+TEST(DrawLineAA, ClippedLinesMatchTheUnclippedLineInsideTheClip) {
+    // Columns at the clip edges take the checked path, the same columns of the
+    // unclipped line the direct one: both must give the same pixels.
+    struct Line {
+        double x1, y1, x2, y2;
+    } lines[] = {{-3.3, 1.7, 21.6, 12.2}, {20.4, 0.6, 1.2, 13.9}, {4.75, -2.5, 9.25, 17.5},
+                 {0.5, 7.3, 19.5, 7.3},   {2.2, 2.2, 15.2, 15.2}, {18.9, 3.1, 3.4, 4.6}};
+    const TPixRect clips[] = {{3, 2, 17, 12}, {0, 5, 20, 6}, {7, 0, 8, 15}, {-4, -4, 30, 30}};
+    for (int mode : {0, 2})
+        for (const auto& l : lines)
+            for (const auto& c : clips) {
+                Image24 whole(20, 15, 40), clipped(20, 15, 40);
+                DrawLineAA(whole.View(), Whole(whole), mode, 0xC08040, l.x1, l.y1, l.x2, l.y2);
+                DrawLineAA(clipped.View(), c, mode, 0xC08040, l.x1, l.y1, l.x2, l.y2);
+                for (int y = 0; y < 15; ++y)
+                    for (int x = 0; x < 20; ++x) {
+                        const bool inside = x >= c.Left && x < c.Right && y >= c.Top && y < c.Bottom;
+                        for (int k = 0; k < 3; ++k)
+                            ASSERT_EQ(clipped.At(x, y)[k], inside ? whole.At(x, y)[k] : 40)
+                                << "mode " << mode << " line " << l.x1 << "," << l.y1 << " clip " << c.Left << ","
+                                << c.Top << " at " << x << "," << y;
+                    }
+            }
+}
+
 TEST(DrawLineAA, WideLineSpreadsOverThreePixelsWithTwoThirdsWeights) {
     Image24 img(5, 6);
     // Horizontal: B = 2731, C = 0, D = 1365, E = 2731.
