@@ -7,12 +7,13 @@ namespace controls {
 class TCustomQuickList {
  public:
   explicit TCustomQuickList(bool ordered);
-  virtual ~TCustomQuickList();
   TCustomQuickList(const TCustomQuickList&) = delete;
   TCustomQuickList& operator=(const TCustomQuickList&) = delete;
 
+  // Declared ahead of the destructor so that they take the first two table slots.
   virtual void SetCapacity(int n) = 0;
   virtual void SetCount(int n) = 0;
+  virtual ~TCustomQuickList();
 
   // The last entry, removed; nullptr on an empty list.
   void* Pop();
