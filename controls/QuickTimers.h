@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstddef>
 
 #include "QuickLists.h"
 
@@ -116,7 +117,8 @@ struct TSharedTimerEntry {
   TTimerStep step = nullptr;
   void* control = nullptr;
 };
-static_assert(sizeof(TSharedTimerEntry) == 2 * sizeof(void*));
+static_assert(sizeof(TSharedTimerEntry) == 8);
+static_assert(offsetof(TSharedTimerEntry, step) == 0 && offsetof(TSharedTimerEntry, control) == 4);
 
 // One system timer that steps every registered control; it runs while it has entries.
 class TQuickSharedTimer : public TQuickCustomTimer {

@@ -440,3 +440,38 @@ TEST(TimerWindow, ShutdownFreesTheSharedTimersAndTheWindowAndTimersStillStartAft
   Drain();
   EXPECT_EQ(r.senders, std::vector<TQuickCustomTimer*>{&t});
 }
+
+TEST(TimerWindow, IsAHiddenWindowOfItsClassThatHandlesOnlyTimerEvents) {
+  QuickTimersShutdown();
+  Recorder r;
+  TQuickTimer designed;
+  designed.SetDesigning(true);
+  designed.SetEnabled(true);
+  EXPECT_EQ(QuickTimerWindow(), nullptr);
+
+  TQuickTimer t;
+  Quiet(t, r);
+  const HWND w = QuickTimerWindow();
+  ASSERT_NE(w, nullptr);
+  wchar_t cls[64] = {};
+  GetClassNameW(w, cls, 64);
+  EXPECT_STREQ(cls, L"TTimerWindow");
+  EXPECT_FALSE(IsWindowVisible(w));
+  // Message-only, so broadcasts never reach it; a search among message-only windows finds it.
+  EXPECT_NE(GetAncestor(w, GA_PARENT), GetDesktopWindow());
+  EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, L"TTimerWindow", nullptr), w);
+
+  OnTimerThread([&] { Period(t); });
+  MSG m{};
+  ASSERT_TRUE(PeekMessageW(&m, w, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(m.message, 0x8FFCu);
+  EXPECT_EQ(m.wParam, reinterpret_cast<WPARAM>(&t));
+  EXPECT_EQ(m.lParam, 0);
+  Drain();
+  EXPECT_EQ(SendMessageW(w, 0x8FFC, reinterpret_cast<WPARAM>(&t), 0), 0);
+  EXPECT_EQ(r.senders, (std::vector<TQuickCustomTimer*>{&t, &t}));
+
+  // Anything else gets the default handling, which keeps a window text.
+  SendMessageW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abc"));
+  EXPECT_EQ(GetWindowTextLengthW(w), 3);
+}
