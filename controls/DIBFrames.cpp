@@ -1,19 +1,32 @@
 #include "DIBFrames.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace controls {
 
-int StripFrameWidth(int width, int ilCount) { return ilCount > 0 ? width / ilCount : -ilCount; }
+namespace {
+
+// A stored count or frame number may be any int; results saturate instead of overflowing.
+int Saturate(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+int StripFrameWidth(int width, int ilCount) {
+    return ilCount > 0 ? width / ilCount : Saturate(-static_cast<std::int64_t>(ilCount));
+}
 
 int StripFrameCount(int width, int ilCount) {
     if (ilCount >= 0) return ilCount;
-    return width / -ilCount;
+    return Saturate(width / -static_cast<std::int64_t>(ilCount));
 }
 
 TFrameRect StripFrameRect(int width, int height, int ilCount, int n) {
     const int fw = StripFrameWidth(width, ilCount);
-    return TFrameRect{n > 0 ? n * fw : -n, 0, fw, height};
+    return TFrameRect{Saturate(n > 0 ? static_cast<std::int64_t>(n) * fw : -static_cast<std::int64_t>(n)), 0, fw, height};
 }
 
 std::vector<int> NumberFrames(int positions, int value) {

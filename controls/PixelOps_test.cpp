@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -169,7 +170,7 @@ TEST(DrawLineAA, WideLineSpreadsOverThreePixelsWithTwoThirdsWeights) {
 TEST(DIBFrames, GeometryOfAStrip) {
     struct Case {
         int ilCount, frameWidth, frameCount;
-    } cases[] = {{4, 42, 4}, {-21, 21, 8}, {1, 168, 1}, {0, 0, 0}};
+    } cases[] = {{4, 42, 4}, {-21, 21, 8}, {1, 168, 1}, {0, 0, 0}, {INT_MIN, INT_MAX, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(StripFrameWidth(168, c.ilCount), c.frameWidth) << c.ilCount;
         EXPECT_EQ(StripFrameCount(168, c.ilCount), c.frameCount) << c.ilCount;
@@ -177,6 +178,9 @@ TEST(DIBFrames, GeometryOfAStrip) {
     EXPECT_EQ(StripFrameRect(168, 30, 4, 2), (TFrameRect{84, 0, 42, 30}));
     EXPECT_EQ(StripFrameRect(168, 30, 4, 0), (TFrameRect{0, 0, 42, 30}));
     EXPECT_EQ(StripFrameRect(168, 30, 4, -5), (TFrameRect{5, 0, 42, 30}));
+    // Stored values at the ends of the int range must not overflow.
+    EXPECT_EQ(StripFrameRect(168, 30, 4, INT_MIN), (TFrameRect{INT_MAX, 0, 42, 30}));
+    EXPECT_EQ(StripFrameRect(168, 30, 4, INT_MAX).Left, INT_MAX);
 }
 
 TEST(DIBFrames, NumberGlyphsFillFromTheRightWithTheSignOnlyWhenFree) {
