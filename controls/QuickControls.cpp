@@ -7,9 +7,23 @@
 #include "DIBmp.h"
 #include "registry.h"
 
+namespace {
+// The cursors are installed on first need rather than by a static initialiser,
+// which in a plug-in library would run inside the loader's lock.
+void QuickCursorsNeeded() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  InstallQuickCursors();
+}
+}  // namespace
+
 // ---- TQuickGraphicControl ----
 
-TQuickGraphicControl::TQuickGraphicControl() { ControlStyle |= csOpaque; }
+TQuickGraphicControl::TQuickGraphicControl() {
+  ControlStyle |= csOpaque;
+  QuickCursorsNeeded();
+}
 
 void TQuickGraphicControl::UpdateClientRect() { FClientRect = RECT{0, 0, FWidth, FHeight}; }
 
@@ -159,6 +173,8 @@ void TQuickGraphicControl::EndCompose(const RECT& rect, TDIB* dib) {
 
 // ---- TQuickWinControl ----
 
+TQuickWinControl::TQuickWinControl() { QuickCursorsNeeded(); }
+
 void TQuickWinControl::MouseEnter() {
   if (FEnabled && OnMouseEnter) OnMouseEnter(this);
   TWinControl::MouseEnter();
@@ -299,34 +315,42 @@ MouseService& Service() {
 
 const char kGeneralKey[] = "Software\\Quorvane\\Shared\\General";
 
-// Start-up of the unit: cursors, stylus setting and the wrap rectangle.
-struct UnitInit {
-  UnitInit() {
-    UseStylus = ReadUseStylus(kGeneralKey);
-    Service();
-    InstallQuickCursors();
-  }
+struct StylusSetting {
+  bool known = false;
+  bool on = false;
 };
+
+StylusSetting& Stylus() {
+  static StylusSetting s;
+  return s;
+}
 
 }  // namespace
 
-bool UseStylus = false;
+bool UseStylus() {
+  StylusSetting& s = Stylus();
+  if (!s.known) {
+    s.on = ReadUseStylus(kGeneralKey);
+    s.known = true;
+  }
+  return s.on;
+}
 
-static UnitInit gUnitInit;
+void SetUseStylus(bool on) { Stylus() = StylusSetting{true, on}; }
 
 void HideMouse(POINT p) {
-  Service().mouse.UseStylus = UseStylus;
+  Service().mouse.UseStylus = UseStylus();
   Service().mouse.HideMouse(quick::Pt{p.x, p.y});
 }
 
 POINT MouseDelta() {
-  Service().mouse.UseStylus = UseStylus;
+  Service().mouse.UseStylus = UseStylus();
   quick::Pt d = Service().mouse.MouseDelta();
   return POINT{d.x, d.y};
 }
 
 bool RestoreMouse() {
-  Service().mouse.UseStylus = UseStylus;
+  Service().mouse.UseStylus = UseStylus();
   return Service().mouse.RestoreMouse();
 }
 

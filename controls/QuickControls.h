@@ -69,6 +69,7 @@ enum TQuickWinPaintOption : unsigned {
 
 class TQuickWinControl : public TWinControl {
  public:
+  TQuickWinControl();
   unsigned PaintOptions = 0;
   TNotifyEvent OnMouseEnter, OnMouseLeave;
   void InvalidateArea(const RECT& rect);
@@ -106,7 +107,10 @@ class TExtraQuickCustomControl : public TQuickCustomControl {
 };
 
 // Relative mouse service: drag with a hidden cursor that wraps inside the screen.
-extern bool UseStylus;
+// The "UseStylus" setting is read from the registry on first use (never while a
+// library is being loaded); setting it overrides the stored value.
+bool UseStylus();
+void SetUseStylus(bool on);
 void HideMouse(POINT p);
 POINT MouseDelta();
 bool RestoreMouse();
@@ -119,5 +123,6 @@ bool ReadUseStylus(const char* path);
 // Cursor ids installed from the module's resources.
 constexpr TCursor crSelDown = 128, crSelUpDown = 129, crSelUp = 130;
 // Loads "SELDOWN", "SELUPDOWN" and "SELUP" as crSelDown, crSelUpDown, crSelUp;
-// runs at start-up, callable again after the screen's table was reset.
+// runs when the first quick control is made, callable again after the screen's
+// table was reset.
 void InstallQuickCursors();

@@ -323,7 +323,7 @@ TEST_F(QuickTest, DroppedFilesReachTheHandlerOnlyWhileOneIsAssigned) {
 
 TEST(QuickMouse, HiddenDragWrapsAndRestores) {
   SetMouseWrapRect(RECT{100, 100, 300, 300});
-  UseStylus = false;
+  SetUseStylus(false);
   SetCursorPos(290, 200);
   HideMouse(POINT{290, 200});
   EXPECT_TRUE(MouseHidden());
@@ -343,7 +343,7 @@ TEST(QuickMouse, HiddenDragWrapsAndRestores) {
   EXPECT_EQ(now.y, 200);
   EXPECT_FALSE(RestoreMouse());
 
-  UseStylus = true;
+  SetUseStylus(true);
   HideMouse(POINT{200, 200});
   SetCursorPos(203, 200);
   EXPECT_EQ(MouseDelta().x, -6);
@@ -354,7 +354,7 @@ TEST(QuickMouse, HiddenDragWrapsAndRestores) {
   EXPECT_TRUE(RestoreMouse());
   GetCursorPos(&now);
   EXPECT_EQ(now.x, 320);  // not moved back
-  UseStylus = false;
+  SetUseStylus(false);
 }
 
 TEST(QuickMouse, StylusSettingIsReadFromTheRegistry) {
@@ -375,7 +375,8 @@ TEST(QuickMouse, StylusSettingIsReadFromTheRegistry) {
   RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
 }
 
-TEST(QuickCursors, TheThreeSelectionCursorsComeFromTheModule) {
+TEST(QuickCursors, TheThreeSelectionCursorsComeFromTheModuleWithTheFirstControl) {
+  TQuickWinControl first;
   HCURSOR arrow = Screen().Cursors(crArrow);
   for (TCursor id : {crSelDown, crSelUpDown, crSelUp}) {
     HCURSOR c = Screen().Cursors(id);
