@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -589,7 +590,13 @@ LRESULT CALLBACK VexWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (self->FHandle == h) self->FHandle = nullptr;
     return r;
   }
-  return self->WndProc(msg, wp, lp);
+  // Nothing may unwind into the system's message dispatcher.
+  try {
+    return self->WndProc(msg, wp, lp);
+  } catch (...) {
+    Application().HandleException(self);
+    return 0;
+  }
 }
 
 // ---- TCustomControl ----
@@ -791,6 +798,24 @@ void TApplication::ControlDestroying(TControl* c) {
     if (TWinControl* w = c->WindowControl(); w && w->HandleAllocated() && GetCapture() == w->FHandle)
       ReleaseCapture();
   }
+}
+
+void TApplication::HandleException(TObject* sender) {
+  std::string message = "Unknown error";
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+  }
+  if (OnException) {
+    try {
+      OnException(sender, message);
+    } catch (...) {
+    }
+    return;
+  }
+  MessageBoxA(nullptr, message.c_str(), Title.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 // ---- TScreen ----

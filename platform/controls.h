@@ -311,6 +311,11 @@ class TApplication : public TObject {
   // Controls being destroyed drop out of the tracking.
   void ControlDestroying(TControl* c);
 
+  // The error that a message handler let out: to OnException when assigned,
+  // else shown in a message box. Call only inside a catch block.
+  std::function<void(TObject* sender, const std::string& message)> OnException;
+  void HandleException(TObject* sender);
+
  private:
   HWND FHandle = nullptr;
   std::string FHint;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,25 @@ TEST(Application, LoopDispatchesRunsIdleAndEndsOnTerminate) {
   EXPECT_EQ(form.seen, 2);
   Application().OnIdle = nullptr;
   EXPECT_NE(Application().Handle(), nullptr);
+}
+
+TEST(Application, AHandlersErrorIsReportedAndNeverUnwindsIntoTheDispatcher) {
+  Host form;
+  form.Show();
+  std::vector<std::string> reported;
+  Application().OnException = [&](TObject* sender, const std::string& m) {
+    reported.push_back(m + (sender == &form ? " from form" : ""));
+  };
+  int keys = 0;
+  form.OnKeyDown = [&](TObject*, WORD&, TShiftState) {
+    if (++keys == 1) throw std::runtime_error("boom");
+    throw 42;
+  };
+  PostMessageA(form.Handle(), WM_KEYDOWN, 'A', 0);
+  Application().ProcessMessages();
+  EXPECT_EQ(SendMessageA(form.Handle(), WM_KEYDOWN, 'B', 0), 0);
+  EXPECT_EQ(reported, (std::vector<std::string>{"boom from form", "Unknown error from form"}));
+  Application().OnException = nullptr;
 }
 
 TEST(Screen, CursorTableAndWorkArea) {
