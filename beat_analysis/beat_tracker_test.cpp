@@ -396,3 +396,60 @@ TEST(BeatTracker, MalformedAgentBlockIsMadeFinite) {
     EXPECT_LE(t.exponent(), 50.0f);
     EXPECT_GT(l.beats.count(), 30);
 }
+
+TEST(BeatTracker, OneForwardStepSmoothsConfidenceAndTempoByTheReferenceTempo) {
+    // Two onsets: the anchor and one a few samples after the reference agent's prediction, so
+    // exactly one step runs and only the reference agent matches an onset past the anchor.
+    struct Case {
+        float tempo;
+        std::int32_t adaptive;
+        double d;  // confidence smoothing
+        double h;  // tempo smoothing
+    };
+    const Case cases[] = {
+        {100.0f, 1, 0.9, 0.7 + (60 * 0.0039) * (60 * 0.0039)},  // 0.88 raised to the floor
+        {120.0f, 1, 0.98 - 0.1 * 0.25, 0.7 + (40 * 0.0039) * (40 * 0.0039)},
+        {140.0f, 1, 0.98, 0.7 + (20 * 0.0039) * (20 * 0.0039)},
+        {160.0f, 1, 0.98, 0.7},
+        {180.0f, 1, 0.98, 0.7},
+        {100.0f, 0, 0.98, 0.9},
+    };
+    for (const Case& c : cases) {
+        Lists l;
+        const double u = 30.0 * kRate / c.tempo;
+        const int anchor = 10000;
+        const int second = anchor + static_cast<int>(std::floor(u)) + 3;
+        l.onsets.Append(anchor, 0.6f);
+        l.onsets.Append(second, 0.8f);
+        BeatTracker t(l.onsets, l.beats, 0.0f, kRate);
+        auto block = Block();
+        for (auto& a : block) a.confidence = 0.5f;
+        t.SetAdaptiveSmoothing(c.adaptive);
+        t.Start(c.tempo, 1.0f, block.data(), 1.0f, anchor);
+        t.TrackForward();
+
+        const double period = static_cast<float>(u);
+        const double dev = second - (anchor + period);
+        const double o = 1.0 - dev / period;
+        const double conf = c.d * 0.5 + (1.0 - c.d) * o;
+        const double exponent = 0.9 + 0.1 / ((1.0 - conf) * (1.0 - conf));
+        const double k = std::floor(period);
+        const double q = dev * conf * o;
+        const double tempo = c.h * c.tempo + (1.0 - c.h) * 30.0 * kRate / (k + q);
+        const TrackerAgent& ref = t.agents()[2];
+        EXPECT_NEAR(ref.confidence, conf, 1e-6) << c.tempo << "/" << c.adaptive;
+        EXPECT_NEAR(ref.matchQuality, o, 1e-6) << c.tempo;
+        EXPECT_NEAR(t.agents()[4].confidence, c.d * 0.5, 1e-6) << c.tempo;  // no onset: decay only
+        EXPECT_NEAR(t.exponent(), exponent, 1e-4) << c.tempo;
+        EXPECT_NEAR(ref.period, k + q, 1e-3) << c.tempo;
+        EXPECT_NEAR(ref.tempo, tempo, 1e-3) << c.tempo << "/" << c.adaptive;
+
+        ASSERT_EQ(l.beats.count(), 2) << c.tempo;
+        EXPECT_EQ(l.beats[0].position, anchor);
+        EXPECT_FLOAT_EQ(l.beats[0].aux2, 0.5f);
+        EXPECT_EQ(l.beats[1].position, anchor + static_cast<int>(k));
+        EXPECT_FLOAT_EQ(l.beats[1].value, 0.8f);  // the onset the reference agent matched
+        EXPECT_NEAR(l.beats[1].aux1, tempo, 1e-3);
+        EXPECT_NEAR(l.beats[1].aux2, std::pow(conf, 1.0 / exponent), 1e-5);
+    }
+}
