@@ -159,6 +159,8 @@ std::uint32_t Be32(const std::uint8_t* p) {
     return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
 }
 
+constexpr std::uint64_t kMaxPngBytes = 256ull * 1024 * 1024;
+
 [[noreturn]] void BadPng() { throw EInvalidGraphic("PNG image is invalid"); }
 
 }  // namespace
@@ -172,6 +174,9 @@ void TPngImage::LoadFromStream(platform::TStream& stream) {
     if (!std::equal(signature, signature + 8, file.begin()) || std::memcmp(file.data() + 12, "IHDR", 4) != 0) BadPng();
     const std::uint32_t w = Be32(&file[16]), h = Be32(&file[20]);
     if (w == 0 || h == 0 || w > 65535 || h > 65535) BadPng();
+    // Decoded pixels are held as 32 bits; a forged size must not reserve, or
+    // wrap the 32-bit size arithmetic to, more than any real skin needs.
+    if (static_cast<std::uint64_t>(w) * h * 4 > kMaxPngBytes) BadPng();
 
     const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     std::vector<std::uint8_t> bgra(static_cast<std::size_t>(w) * h * 4);

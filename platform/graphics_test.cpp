@@ -30,6 +30,15 @@ platform::TMemoryStream StreamOf(const unsigned char* p, std::size_t n) {
     return m;
 }
 
+std::uint32_t Crc32(const unsigned char* p, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
 }  // namespace
 
 TEST(PictureLoader, ExtensionsAndClipboardFormatsSelectTheRegisteredClass) {
@@ -88,6 +97,16 @@ TEST(PngImage, DamagedFilesAreRefused) {
         EXPECT_THROW(png.LoadFromStream(s), platform::EInvalidGraphic) << cut;
         EXPECT_TRUE(png.Empty());
     }
+    // A forged header must not make the decoder reserve gigabytes first.
+    bad.assign(kPngRgba3x2, kPngRgba3x2 + sizeof kPngRgba3x2);
+    bad[18] = bad[22] = 0x4E;  // 20000 × 20000
+    bad[19] = bad[23] = 0x20;
+    const std::uint32_t crc = Crc32(&bad[12], 17);  // keeps the header chunk valid
+    for (int i = 0; i < 4; ++i) bad[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
+    auto s = StreamOf(bad.data(), bad.size());
+    TPngImage png;
+    EXPECT_THROW(png.LoadFromStream(s), platform::EInvalidGraphic);
+    EXPECT_TRUE(png.Empty());
 }
 
 TEST(SharedImage, LastReleaseFreesTheImage) {
