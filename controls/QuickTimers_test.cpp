@@ -281,6 +281,16 @@ void SelfStoppingStep(void* c) {
 
 char c0, c1, c2, c3;
 
+// Once armed, the last control's step ends the two last animations at once.
+bool g_endTwo = false;
+void StopsTheLastTwo(void* c) {
+  g_calls.push_back({4, c});
+  if (g_endTwo && c == &c3) {
+    StopSmoothing(&c3);
+    StopSmoothing(&c2);
+  }
+}
+
 }  // namespace
 
 TEST(SharedTimer, KeepsOnePairOnceDispatchesLastFirstAndRemovesTheFirstOfAControl) {
@@ -474,4 +484,23 @@ TEST(TimerWindow, IsAHiddenWindowOfItsClassThatHandlesOnlyTimerEvents) {
   // Anything else gets the default handling, which keeps a window text.
   SendMessageW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abc"));
   EXPECT_EQ(GetWindowTextLengthW(w), 3);
+}
+
+TEST(Smoothing, AStepThatEndsOtherAnimationsTooNeverRunsARemovedEntry) {
+  SetSmoothingTick(kQuiet);
+  for (void* c : {&c0, &c1, &c2, &c3}) ASSERT_TRUE(StartSmoothing(StopsTheLastTwo, c));
+  g_calls.clear();
+  g_endTwo = true;
+  SmoothingTimer()->Dispatch();
+  EXPECT_EQ(g_calls, (std::vector<Call>{{4, &c3}, {4, &c1}, {4, &c0}}));
+  EXPECT_EQ(SmoothingTimer()->EntryCount(), 2);
+}
+
+TEST(NoOverflow, AnEventThatCouldNotBePostedLeavesNothingPending) {
+  Recorder r;
+  TQuickTimer t;
+  Quiet(t, r, true);
+  ASSERT_TRUE(DestroyWindow(QuickTimerWindow()));
+  OnTimerThread([&] { PeriodNoOverflow(t); });
+  EXPECT_FALSE(t.Pending());
 }
