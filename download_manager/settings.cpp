@@ -190,11 +190,13 @@ void TCustomSettings::ClearSettings() {
 
 template <typename F>
 bool TCustomSettings::Declare(const std::string& name, int kind, F setDefault) {
-    bool existed = FindSetting(name) != nullptr;
+    // AddSetting matches names ignoring case, so only a grown list means a new setting;
+    // an existing one keeps the value it holds.
+    const int before = FNames.Count();
     TSetting* s = AddSetting(name, kind);
     if (!s) return false;
     setDefault(*s);
-    if (!existed) s->Reset();
+    if (FNames.Count() > before) s->Reset();
     return true;
 }
 

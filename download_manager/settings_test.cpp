@@ -65,6 +65,11 @@ TEST(Settings, DeclaringAgainReturnsTheSameSettingOrNone) {
     EXPECT_TRUE(s.DeclareInt("Speed", 9));
     EXPECT_FALSE(s.DeclareBool("Speed", true));
     EXPECT_EQ(s.Names().Count(), 1);
+    // Declaring again, in any case, changes the default but keeps the value held.
+    s.SetInt("Speed", 5);
+    EXPECT_TRUE(s.DeclareInt("SPEED", 11));
+    EXPECT_EQ(s.GetInt("Speed"), 5);
+    EXPECT_EQ(a->GetDefaultInt(""), 11);
 
     EXPECT_TRUE(s.DeclareRecordList("Rec"));
     EXPECT_TRUE(s.DeclareRecordInt("Rec", "F", 3));
