@@ -49,7 +49,8 @@ public:
     std::int32_t refractoryLength() const { return refractoryLength_; }
     std::int32_t minimumGap() const { return minimumGap_; }
     std::int32_t lead() const { return lead_; }
-    // Frames after the candidate that the amplitude window also takes (0 at 32 to 48 kHz).
+    // Frames after the candidate that the amplitude window also takes (0 from about 35 to
+    // 48 kHz and from 56 kHz up).
     std::int32_t leadExtension() const { return leadExtension_; }
     std::int32_t onsetOffset() const { return onsetOffset_; }
     std::int32_t frameCount() const { return frameCount_; }
