@@ -86,6 +86,8 @@ void TManagerBase::QueueMessage(int32_t slot, HWND window, UINT message, WPARAM 
 }
 
 void TManagerBase::ReleaseSlot(HWND window, int32_t slot) {
+    // The peer names the target; a broadcast handle would send to every window of the desktop.
+    if (!IsWindow(window)) return;
     SendMessageA(window, LinkMessages().UM_DataReleased, reinterpret_cast<WPARAM>(OwnWindow), slot);
 }
 

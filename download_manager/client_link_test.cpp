@@ -84,7 +84,8 @@ class TWindow {
 public:
     std::function<LRESULT(UINT, WPARAM, LPARAM)> Handler;
     HWND Handle = nullptr;
-    TWindow() {
+    // A top-level window also hears broadcasts; a message-only one does not.
+    explicit TWindow(bool topLevel = false) {
         static ATOM atom = [] {
             WNDCLASSA wc{};
             wc.lpfnWndProc = Proc;
@@ -93,8 +94,8 @@ public:
             return RegisterClassA(&wc);
         }();
         (void)atom;
-        Handle = CreateWindowExA(0, "LinkTestWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 GetModuleHandleA(nullptr), this);
+        Handle = CreateWindowExA(0, "LinkTestWindow", "", topLevel ? WS_POPUP : 0, 0, 0, 0, 0,
+                                 topLevel ? nullptr : HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), this);
     }
     ~TWindow() { DestroyWindow(Handle); }
 
@@ -152,7 +153,7 @@ protected:
 struct TFakeClient {
     TWindow Window;
     std::vector<TLinkMessage> Got;
-    TFakeClient() {
+    explicit TFakeClient(bool topLevel = false) : Window(topLevel) {
         Window.Handler = [this](UINT msg, WPARAM w, LPARAM l) -> LRESULT {
             Got.push_back({msg, w, l});
             return 0;
@@ -273,6 +274,11 @@ TEST_F(ClientLink, RequestFromUnknownWindowIsNotReadButReleased) {
     ASSERT_EQ(stranger.Count(lm.UM_DataReleased), 1);
     EXPECT_EQ(stranger.Got[0].WParam, reinterpret_cast<WPARAM>(managerWindow.Handle));
     EXPECT_EQ(stranger.Got[0].LParam, 1);
+    // A release asked for "every window" goes nowhere.
+    TFakeClient bystander(true);
+    SendMessageA(managerWindow.Handle, lm.CM_StartDownload, self, reinterpret_cast<LPARAM>(HWND_BROADCAST));
+    EXPECT_EQ(bystander.Count(lm.UM_DataReleased), 0);
+    EXPECT_EQ(stranger.Count(lm.UM_DataReleased), 1);
     // A window that does not exist is not made a client.
     manager->ConnectClient(reinterpret_cast<HWND>(0x7ffff0));
     EXPECT_TRUE(manager->Clients.empty());
