@@ -503,4 +503,5 @@ TEST(NoOverflow, AnEventThatCouldNotBePostedLeavesNothingPending) {
   ASSERT_TRUE(DestroyWindow(QuickTimerWindow()));
   OnTimerThread([&] { PeriodNoOverflow(t); });
   EXPECT_FALSE(t.Pending());
+  QuickTimersShutdown();  // forgets the destroyed window
 }
