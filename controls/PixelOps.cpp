@@ -69,8 +69,6 @@ std::int64_t Fixed(double v) {
 }
 
 std::int64_t FloorDiv4096(std::int64_t v) { return v >= 0 ? v >> 12 : -((-v + 4095) >> 12); }
-// Rounds toward zero like '/', without a 64-bit division in the inner loop.
-std::int64_t TruncDiv4096(std::int64_t v) { return v >= 0 ? v >> 12 : -((-v) >> 12); }
 
 }  // namespace
 
@@ -130,9 +128,10 @@ void DrawLineAA(const TPixelView& view, const TPixRect& clipIn, int mode, std::u
 
     std::int64_t col = std::max<std::int64_t>(first, clipLo);
     const std::int64_t stop = std::min<std::int64_t>(last, clipHi - 1);
-    for (; col <= stop; ++col) {
-        const std::int64_t from = std::max<std::int64_t>(0, col * 4096 - M1);
-        const std::int64_t minor = m1 + TruncDiv4096(from * slope);
+    // The walk starts at the first column with the start's minor coordinate and
+    // moves one slope per column, also over the columns a clip edge skips.
+    std::int64_t minor = m1 + (col - first) * slope;
+    for (; col <= stop; ++col, minor += slope) {
         std::int64_t cover = 4096;
         if (col == first) cover = std::min<std::int64_t>(cover, (first + 1) * 4096 - M1);
         if (col == last && endFrac != 0) cover = std::min<std::int64_t>(cover, M2 - col * 4096);

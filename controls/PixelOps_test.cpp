@@ -105,6 +105,18 @@ TEST(DrawLineAA, ThinLinesCoverColumnsByTheirFraction) {
     }
 }
 
+TEST(DrawLineAA, MinorCoordinateMovesOneSlopePerColumnFromAFractionalStart) {
+    // Half a pixel of slope per column, starting half way into column 0.
+    Image24 img(6, 4);
+    DrawLineAA(img.View(), Whole(img), 0, 0xFF0000, 0.5, 0, 4.5, 2);
+    EXPECT_EQ(img.RedColumn(0), (std::vector<int>{127, 0, 0, 0}));
+    EXPECT_EQ(img.RedColumn(1), (std::vector<int>{127, 127, 0, 0}));
+    EXPECT_EQ(img.RedColumn(2), (std::vector<int>{0, 255, 0, 0}));
+    EXPECT_EQ(img.RedColumn(3), (std::vector<int>{0, 127, 127, 0}));
+    EXPECT_EQ(img.RedColumn(4), (std::vector<int>{0, 0, 127, 0}));
+    EXPECT_EQ(img.RedColumn(5), std::vector<int>(4, 0));
+}
+
 TEST(DrawLineAA, SteepAndDiagonalLinesWalkRows) {
     Image24 img(6, 6);
     DrawLineAA(img.View(), Whole(img), 0, 0x0000FF, 3, 1, 3, 4);
