@@ -1,9 +1,11 @@
 #include "onset_detector.h"
+#include "test_signal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -229,5 +231,182 @@ TEST(OnsetDetector, MergeKeepsTheStrongestOfCloseOnsetsAndNormalises) {
             EXPECT_NEAR(l[i].value, c.out[i].second, 1e-5) << c.name;
             EXPECT_EQ(l[i].aux1, 0.0f);
         }
+    }
+}
+
+namespace {
+
+// A plain, slow detector written straight from the rules at 44100 Hz (one band, whole ring moved
+// every hop, explicit band edges), as an oracle for the streaming one.
+class ReferenceDetector {
+public:
+    ReferenceDetector() {
+        const VectorRoutines& v = VectorRoutinesFor(CpuBuild::Generic);
+        EXPECT_EQ(v.CreateWindowedFft(&fft_, N, 1, WINDOW_BLACKMAN_SYMMETRIC), OK);
+        for (int i = 0; i < M; ++i) c_[i] = SinSq(i, M);
+        for (int i = 0; i < R; ++i) r_[i] = i < R / 2 ? 1.0f : SinSq(i, R);
+    }
+    ~ReferenceDetector() { VectorRoutinesFor(CpuBuild::Generic).DestroyWindowedFft(&fft_); }
+
+    void Process(const std::vector<float>& samples) {
+        ring_.insert(ring_.end(), samples.begin(), samples.end());
+        while (static_cast<int>(ring_.size()) >= N) Frame();
+    }
+
+    std::vector<EventRecord> Flush() {
+        const int target = frameCount_ + half;
+        while (frameCount_ < target) Process(std::vector<float>(N + 256, 0.0f));
+        const int n = static_cast<int>(onsets_.size());
+        int remaining = n, best = 0;
+        float maxSum = 0.0f;
+        while (remaining > 0) {
+            float m = 0.0f;
+            for (int i = 0; i < n; ++i)
+                if (onsets_[i].value > m) best = i, m = onsets_[i].value;
+            for (int j = best - 1; j >= 0 && onsets_[best].position - onsets_[j].position < gap; --j)
+                m += onsets_[j].value, onsets_[j].value = 0.0f, --remaining;
+            for (int j = best + 1; j < n && onsets_[j].position - onsets_[best].position < gap; ++j)
+                m += onsets_[j].value, onsets_[j].value = 0.0f, --remaining;
+            maxSum = std::max(maxSum, m);
+            onsets_[best].value = -m;
+            --remaining;
+        }
+        std::vector<EventRecord> kept;
+        for (const EventRecord& e : onsets_)
+            if (e.value < 0.0f) kept.push_back({e.position, 1.0f - std::exp(3.0f * e.value / maxSum), 0, 0});
+        return kept;
+    }
+
+private:
+    static constexpr int N = 2048, H = 67, half = 33, M = 16, R = 20, gap = 2205, L = 8, offset = 485;
+    static constexpr int statsInterval = 264600;
+    static float SinSq(int i, int count) {
+        const double s = std::sin((i + 1) * static_cast<double>(3.1415927f) / (count + 1));
+        return static_cast<float>(s * s);
+    }
+
+    void Frame() {
+        ++frameCount_;
+        std::vector<float> cur(ring_.begin(), ring_.begin() + N);
+        float peak = 0.0f, sum = 0.0f;
+        for (int i = 0; i < 256; ++i)
+            if (cur[i] > peak) peak = cur[i];
+        for (float x : cur) sum += x;
+        for (float& x : cur) x -= sum / N;
+        peakHistory_.erase(peakHistory_.begin());
+        peakHistory_.push_back(peak);
+        std::vector<float> packed(N);
+        fft_->Forward(packed.data(), cur.data());
+        cur.assign(N / 2, 0.0f);
+        VectorRoutinesFor(CpuBuild::Generic).MagnitudeSpectrum(cur.data(), packed.data(), N / 2);
+
+        float total = 0.0f;
+        if (statsCounter_ > statsInterval) {
+            if (acceptedCount_ != 0) acceptedSum_ /= acceptedCount_, acceptedCount_ = 1;
+            if (rejectedCount_ != 0) rejectedSum_ /= rejectedCount_, rejectedCount_ = 1;
+            statsCounter_ = 0;
+        }
+        float flux = 0.0f;
+        const int hi = N / 2 - 1;
+        for (int i = 0; i <= hi; ++i) {
+            float ref = older_[i];
+            if (i > 0) ref = std::max(ref, older_[i - 1]);
+            if (i < hi) ref = std::max(ref, older_[i + 1]);
+            if (std::min(previous_[i], cur[i]) > ref) flux += std::max(previous_[i], cur[i]) - ref;
+        }
+        smoothing_.insert(smoothing_.begin(), flux);
+        smoothing_.pop_back();
+        float y = 0.0f;
+        for (int j = 0; j < M; ++j) y += smoothing_[j] * c_[j];
+        runningMean_ = runningMean_ - history_[0] / H + y / H;
+        history_.erase(history_.begin());
+        history_.push_back(y);
+        const float score = Score();
+        if (score != 0.0f) total += score;
+        if (frameCount_ > half && total != 0.0f && peakAmplitude_ > 0.01f) {
+            onsets_.push_back({onsetPosition_, total, 0, 0});
+            previousAmplitude_ = peakAmplitude_;
+        }
+        older_ = previous_;
+        previous_ = cur;
+        ring_.erase(ring_.begin(), ring_.begin() + 256);
+        statsCounter_ += 256;
+    }
+
+    float Score() {
+        const float v = history_[half], left = history_[half - 1], right = history_[half + 1];
+        if (v < left && v < right) localMin_ = v;
+        if (!(v > left && v > right)) return 0.0f;
+        const float thr = 1.28f * runningMean_;
+        const float ratio = thr == 0.0f ? 0.0f : v / thr;
+        const float rise = v - localMin_;
+        const float avgRejected = rejectedCount_ == 0 ? 0.0f : rejectedSum_ / rejectedCount_;
+        const float avgAccepted = acceptedCount_ == 0 ? 0.0f : acceptedSum_ / acceptedCount_;
+        peakAmplitude_ = 0.0f;
+        for (int i = 0; i < L; ++i) peakAmplitude_ = std::max(peakAmplitude_, peakHistory_[i]);
+        onsetPosition_ = (frameCount_ - half) * 256 - offset;
+        const float level = (v == 0.0f ? 0.0f : lastPeakFlux_ / v) * peakAmplitude_ / previousAmplitude_;
+        if (!((v > thr && rise > avgRejected && level < 4.0f) || (ratio > 0.8f && rise > 0.7f * avgAccepted))) {
+            rejectedSum_ += rise;
+            rejectedCount_ += 1;
+            return 0.0f;
+        }
+        const float score = (0.8f * rise + v) / 2.0f;
+        const int frame = onsetPosition_ / 256;
+        const int g = frame - lastOnsetFrame_;
+        if (g >= 1 && g <= R && score < r_[g - 1] * lastScore_) return 0.0f;
+        lastScore_ = score, lastOnsetFrame_ = frame, lastPeakFlux_ = v;
+        if (ratio > 1.0f) acceptedSum_ += rise, acceptedCount_ += 1;
+        return score;
+    }
+
+    WindowedFft* fft_ = nullptr;
+    float c_[M], r_[R];
+    std::vector<float> ring_;
+    int frameCount_ = 0;
+    std::vector<float> previous_ = std::vector<float>(N / 2, 0.0f), older_ = std::vector<float>(N / 2, 0.0f);
+    std::vector<float> peakHistory_ = std::vector<float>(L + half, 0.0f);
+    std::vector<float> smoothing_ = std::vector<float>(M, 0.0f);
+    std::vector<float> history_ = std::vector<float>(H, 0.0f);
+    float runningMean_ = 0, localMin_ = 0, acceptedSum_ = 0, acceptedCount_ = 0, rejectedSum_ = 0, rejectedCount_ = 0;
+    float lastScore_ = 0, lastPeakFlux_ = 0, peakAmplitude_ = 0, previousAmplitude_ = 1.0f;
+    int lastOnsetFrame_ = 0, onsetPosition_ = 0, statsCounter_ = 0;
+    std::vector<EventRecord> onsets_;
+};
+
+}  // namespace
+
+TEST(OnsetDetector, AgreesWithAPlainDetectorWrittenFromTheRules) {
+    // Twelve seconds, quieter after the statistics are renormalised at six; soft clicks at uneven
+    // places and echoes shortly after loud ones give rejected and refractory candidates too.
+    const std::int32_t frames = 12 * 44100;
+    brevant::testing::DrumPattern p;
+    p.bpm = 131.0f;
+    p.frames = frames;
+    std::vector<float> signal = brevant::testing::SynthDrums(p);
+    std::vector<std::int32_t> at;
+    std::uint32_t seed = 7u;
+    for (std::int32_t pos = 3000; pos < frames - 5000;) {
+        seed = seed * 1664525u + 1013904223u;
+        at.push_back(pos);
+        if (seed % 3 == 0) at.push_back(pos + 3000 + static_cast<std::int32_t>(seed % 2000));  // echo
+        pos += 7000 + static_cast<std::int32_t>(seed % 9000);
+    }
+    std::vector<float> clicks = Clicks(frames, at, 0.002f);
+    for (std::size_t i = 0; i < signal.size(); ++i) {
+        const float level = i < 6 * 44100 ? 0.7f : 0.2f;
+        const float soft = 0.05f + 0.3f * static_cast<float>((i / 7919) % 5) / 4.0f;
+        signal[i] = level * signal[i] + soft * clicks[i];
+    }
+
+    ReferenceDetector ref;
+    ref.Process(signal);
+    const std::vector<EventRecord> expected = ref.Flush();
+    const std::vector<EventRecord> got = Feed(44100, {signal}, 3000);
+    ASSERT_GT(expected.size(), 40u);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].position, expected[i].position) << i;
+        EXPECT_NEAR(got[i].value, expected[i].value, 1e-4) << i;
     }
 }
