@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace quick {
 
@@ -52,12 +53,18 @@ int ValueFromFraction(int min, int max, int64_t f) {
 bool ParseStylusFlag(const std::string& text) {
   size_t i = 0, n = text.size();
   while (i < n && text[i] == ' ') ++i;
+  bool negative = i < n && text[i] == '-';
   if (i < n && (text[i] == '-' || text[i] == '+')) ++i;
   size_t digits = 0;
-  bool nonzero = false;
-  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) nonzero |= text[i] != '0';
+  int64_t v = 0;
+  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+    v = v * 10 + (text[i] - '0');
+    if (v > int64_t{1} << 31) return false;  // no integer: keeps the setting off
+  }
   while (i < n && text[i] == ' ') ++i;
-  return digits > 0 && i == n && nonzero;
+  if (digits == 0 || i != n) return false;
+  if (!negative && v > INT32_MAX) return false;
+  return v != 0;
 }
 
 std::vector<Span> ArrowSpans(int x, int y, bool compact, int direction, int size) {

@@ -146,6 +146,9 @@ TEST(Stylus, OnlyANonZeroIntegerTurnsItOn) {
   struct Case { const char* text; bool on; } cases[] = {
       {"1", true}, {"-2", true}, {" 7 ", true}, {"0", false}, {"", false},
       {"yes", false}, {"1x", false}, {"00", false}, {"+0", false},
+      // Only what fits an integer converts.
+      {"2147483647", true}, {"-2147483648", true}, {"2147483648", false},
+      {"99999999999999999999999", false},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseStylusFlag(c.text), c.on) << c.text;
 }
