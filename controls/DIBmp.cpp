@@ -686,7 +686,11 @@ TPaletteManager& PaletteManager() {
 // ---------------------------------------------------------------- scratch image
 
 TDIB* GetScratchDIB(int width, int height) {
-    if (gScratchBusy) return new TDIB(width, height, 24, false);
+    if (gScratchBusy) {
+        // A control of no size still gets an image to compose nothing in.
+        if (width <= 0 || height <= 0) return new TDIB;
+        return new TDIB(width, height, 24, false);
+    }
     if (!gScratch) gScratch = new TDIB;
     if (gScratch->Width() < width || gScratch->Height() < height || gScratch->BitCount() != 24)
         gScratch->SetSize(width, height, 24);

@@ -575,6 +575,13 @@ TEST(DIBScratch, OneSharedImageIsReusedAndBorrowersWhileBusyGetTheirOwn) {
     EXPECT_EQ(b->Width(), 5);
     EXPECT_EQ(b->Height(), 6);
     ReleaseScratchDIB(b);
+    // A control of no size painted while the shared image is busy gets an empty one.
+    TDIB* none = nullptr;
+    EXPECT_NO_THROW(none = GetScratchDIB(0, 6));
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->Empty());
+    EXPECT_EQ(none->Canvas().Handle(), nullptr);
+    ReleaseScratchDIB(none);
     ReleaseScratchDIB(a);
     const std::uint8_t* bits = a->Bits();
     TDIB* again = GetScratchDIB(20, 10);
