@@ -6,6 +6,18 @@
 
 namespace brevant {
 
+namespace {
+
+// Storage for n records (at least one), or null when n records do not fit the address space.
+EventRecord* Resize(EventRecord* old, std::int64_t n) {
+    if (n < 1) n = 1;
+    if (static_cast<std::uint64_t>(n) > SIZE_MAX / sizeof(EventRecord)) return nullptr;
+    const std::size_t bytes = sizeof(EventRecord) * static_cast<std::size_t>(n);
+    return static_cast<EventRecord*>(old ? std::realloc(old, bytes) : std::malloc(bytes));
+}
+
+}  // namespace
+
 EventList::~EventList() { std::free(items_); }
 
 void BREVANT_CALL EventList::Destroy() { delete this; }
@@ -26,7 +38,7 @@ std::int32_t BREVANT_CALL EventList::KeepLast(std::int32_t n) {
 std::int32_t BREVANT_CALL EventList::Reserve(std::int32_t n) {
     if (items_) return ERR_NOT_READY;
     if (n < 0) return ERR_INVALID;
-    auto* p = static_cast<EventRecord*>(std::malloc(sizeof(EventRecord) * static_cast<std::size_t>(n > 0 ? n : 1)));
+    auto* p = Resize(nullptr, n);
     if (!p) return ERR_NO_MEMORY;
     items_ = p;
     capacity_ = n;
@@ -57,7 +69,7 @@ std::int32_t BREVANT_CALL EventList::RemoveLast() {
 bool EventList::GrowByOne() {
     if (count_ < capacity_) return true;
     // One record at a time; a failed reallocation keeps the old storage and drops the new record.
-    auto* p = static_cast<EventRecord*>(std::realloc(items_, sizeof(EventRecord) * static_cast<std::size_t>(count_ + 1)));
+    auto* p = Resize(items_, static_cast<std::int64_t>(count_) + 1);
     if (!p) return false;
     items_ = p;
     capacity_ = count_ + 1;
@@ -87,14 +99,14 @@ std::int32_t BREVANT_CALL EventList::Assign(const EventRecord* records, std::int
     if (n < 0 || (n > 0 && !records)) return ERR_INVALID;
     if (allocated_) {
         if (capacity_ < n) {
-            auto* p = static_cast<EventRecord*>(std::realloc(items_, sizeof(EventRecord) * static_cast<std::size_t>(n)));
+            auto* p = Resize(items_, n);
             if (!p) return ERR_NO_MEMORY;
             items_ = p;
             capacity_ = n;
         }
     } else {
         if (capacity_ != 0 && capacity_ != n) return ERR_INVALID;
-        auto* p = static_cast<EventRecord*>(std::malloc(sizeof(EventRecord) * static_cast<std::size_t>(n > 0 ? n : 1)));
+        auto* p = Resize(nullptr, n);
         if (!p) return ERR_NO_MEMORY;
         if (n > 0) std::memcpy(p, records, sizeof(EventRecord) * static_cast<std::size_t>(n));
         std::free(items_);

@@ -146,6 +146,23 @@ TEST(EventList, IntervalIsMinusOneOutsideTheInnerIndices) {
     EXPECT_EQ(wide.Interval(1), INT32_MIN);
 }
 
+TEST(EventList, StorageTooLargeForTheAddressSpaceIsRefused) {
+    if (sizeof(void*) > 4) GTEST_SKIP() << "every int32 count of records fits a 64-bit address space";
+    // 2^28 + 1 records are 2^32 + 16 bytes: the size must not wrap round to 16.
+    const std::int32_t n = (1 << 28) + 1;
+    EventList l;
+    EXPECT_EQ(l.Reserve(n), ERR_NO_MEMORY);
+    EXPECT_EQ(l.capacity(), 0);
+    const EventRecord one[1] = {{1, 0, 0, 0}};
+    EventList a;
+    EXPECT_EQ(a.Assign(one, n), ERR_NO_MEMORY);
+    EXPECT_EQ(a.Count(), 0);
+    EventList r;
+    ASSERT_EQ(r.Reserve(4), OK);
+    EXPECT_EQ(r.Assign(one, n), ERR_NO_MEMORY);
+    EXPECT_EQ(r.Count(), 0);
+}
+
 TEST(EventList, SlotsAreReachedThroughTheInterface) {
     IEventList* l = new EventList;
     l->Append4(7, 0.5f, 0, 0);
