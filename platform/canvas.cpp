@@ -5,20 +5,42 @@ TColor ColorToRGB(TColor c) {
   return c & 0xFFFFFF;
 }
 
+namespace {
+
+// The system refuses to delete an object that is selected into a context, so a
+// replaced handle waits until it can go; the canvas deselects it before it asks
+// for the new one.
+void Retire(std::vector<HGDIOBJ>& retired, HGDIOBJ h) {
+  if (!h) return;
+  try {
+    retired.push_back(h);
+  } catch (...) {
+    DeleteObject(h);
+  }
+}
+
+void Sweep(std::vector<HGDIOBJ>& retired) {
+  size_t kept = 0;
+  for (HGDIOBJ h : retired)
+    if (!DeleteObject(h)) retired[kept++] = h;
+  retired.resize(kept);
+}
+
+}  // namespace
+
 // ---- TFont ----
 
 TFont::TFont() = default;
 
 TFont::~TFont() {
   if (FHandle) DeleteObject(FHandle);
+  Sweep(FRetired);
 }
 
 void TFont::Changed() {
   ++FVersion;
-  if (FHandle) {
-    DeleteObject(FHandle);
-    FHandle = nullptr;
-  }
+  Retire(FRetired, FHandle);
+  FHandle = nullptr;
 }
 
 void TFont::Assign(const TFont& o) {
@@ -55,6 +77,7 @@ HFONT TFont::Handle() {
     lf.lfQuality = DEFAULT_QUALITY;
     lstrcpynA(lf.lfFaceName, FName.c_str(), LF_FACESIZE);
     FHandle = CreateFontIndirectA(&lf);
+    Sweep(FRetired);
   }
   return FHandle;
 }
@@ -63,13 +86,12 @@ HFONT TFont::Handle() {
 
 TBrush::~TBrush() {
   if (FHandle) DeleteObject(FHandle);
+  Sweep(FRetired);
 }
 void TBrush::Changed() {
   ++FVersion;
-  if (FHandle) {
-    DeleteObject(FHandle);
-    FHandle = nullptr;
-  }
+  Retire(FRetired, FHandle);
+  FHandle = nullptr;
 }
 void TBrush::SetColor(TColor c) {
   if (c != FColor) { FColor = c; Changed(); }
@@ -85,6 +107,7 @@ HBRUSH TBrush::Handle() {
     } else {
       FHandle = CreateSolidBrush(ColorToRGB(FColor));
     }
+    Sweep(FRetired);
   }
   return FHandle;
 }
@@ -93,13 +116,12 @@ HBRUSH TBrush::Handle() {
 
 TPen::~TPen() {
   if (FHandle) DeleteObject(FHandle);
+  Sweep(FRetired);
 }
 void TPen::Changed() {
   ++FVersion;
-  if (FHandle) {
-    DeleteObject(FHandle);
-    FHandle = nullptr;
-  }
+  Retire(FRetired, FHandle);
+  FHandle = nullptr;
 }
 void TPen::SetColor(TColor c) {
   if (c != FColor) { FColor = c; Changed(); }
@@ -111,7 +133,10 @@ void TPen::SetStyle(int s) {
   if (s != FStyle) { FStyle = s; Changed(); }
 }
 HPEN TPen::Handle() {
-  if (!FHandle) FHandle = CreatePen(FStyle, FWidth, ColorToRGB(FColor));
+  if (!FHandle) {
+    FHandle = CreatePen(FStyle, FWidth, ColorToRGB(FColor));
+    Sweep(FRetired);
+  }
   return FHandle;
 }
 

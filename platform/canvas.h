@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 using TColor = COLORREF;  // 0x00BBGGRR
 
@@ -48,6 +49,7 @@ class TFont {
   unsigned FStyle = 0;
   TColor FColor = clBlack;
   HFONT FHandle = nullptr;
+  std::vector<HGDIOBJ> FRetired;  // replaced, possibly still selected somewhere
   friend class TCanvas;
   int FVersion = 0;
 };
@@ -68,6 +70,7 @@ class TBrush {
   TColor FColor = clWhite;
   TBrushStyle FStyle = TBrushStyle::bsSolid;
   HBRUSH FHandle = nullptr;
+  std::vector<HGDIOBJ> FRetired;
   friend class TCanvas;
   int FVersion = 0;
 };
@@ -89,6 +92,7 @@ class TPen {
   int FWidth = 1;
   int FStyle = PS_SOLID;
   HPEN FHandle = nullptr;
+  std::vector<HGDIOBJ> FRetired;
   friend class TCanvas;
   int FVersion = 0;
 };

@@ -73,6 +73,30 @@ TEST(Canvas, ChangingObjectsWhileBoundAndUnbindingRestoresOriginals) {
   }
 }
 
+// A selected object cannot be deleted (the system refuses and it would leak):
+// one replaced while bound lives until it is deselected, then goes.
+TEST(Canvas, ObjectsReplacedWhileSelectedAreDeletedOnceDeselected) {
+  MemSurface s(10, 10);
+  TCanvas c(s.dc);
+  c.Brush().SetColor(RGB(1, 0, 0));
+  c.Pen().SetColor(RGB(1, 0, 0));
+  c.Rectangle(RECT{0, 0, 2, 2});
+  c.TextExtent("x");
+  HGDIOBJ brush = GetCurrentObject(s.dc, OBJ_BRUSH), pen = GetCurrentObject(s.dc, OBJ_PEN),
+          font = GetCurrentObject(s.dc, OBJ_FONT);
+  c.Brush().SetColor(RGB(2, 0, 0));
+  c.Pen().SetWidth(2);
+  c.Font().SetHeight(-20);
+  EXPECT_EQ(GetObjectType(brush), DWORD(OBJ_BRUSH));
+  EXPECT_EQ(GetObjectType(pen), DWORD(OBJ_PEN));
+  EXPECT_EQ(GetObjectType(font), DWORD(OBJ_FONT));
+  c.Rectangle(RECT{0, 0, 2, 2});
+  c.TextExtent("x");
+  EXPECT_EQ(GetObjectType(brush), 0u);
+  EXPECT_EQ(GetObjectType(pen), 0u);
+  EXPECT_EQ(GetObjectType(font), 0u);
+}
+
 TEST(Canvas, AssigningAnEqualFontKeepsItsHandle) {
   TFont a, b;
   b.SetHeight(-14);
