@@ -173,7 +173,7 @@ TEST_F(ClientLink, ClientProcessExchangesRequestsAndHearsBroadcasts) {
         "download_client.exe",
         "--heartbeat-key \"" + key + "\" --listen 5000"
         " --url http://h/a --dest C:\\dl\\a.zip --info \"Pack A\" --extra X1 --vexpath C:\\Vex --subpath sub::a"
-        " --flags 5 --url http://h/b --tag 77",
+        " --flags 5 --url http://h/b --tag 77 --info i::j",
         [&] {
             if (!manager) return;
             manager->Heartbeat(false);
@@ -197,7 +197,8 @@ TEST_F(ClientLink, ClientProcessExchangesRequestsAndHearsBroadcasts) {
     EXPECT_EQ(requests[0].SubPath, "sub::a");
     EXPECT_EQ(requests[1].RequestTag, 77);
     EXPECT_EQ(requests[1].URL, "http://h/b");
-    EXPECT_EQ(requests[1].Info, "");
+    EXPECT_EQ(requests[1].EngineExtra, "");
+    EXPECT_EQ(requests[1].Info, "i::j");
     EXPECT_TRUE(run.Has("connected number=" + std::to_string(firstNumber) + " proxy_host= proxy_port=0"))
         << run.Output;
     EXPECT_TRUE(run.Has("released slot=1")) << run.Output;

@@ -37,7 +37,9 @@ void SplitAtDoubleColon(const std::string& text, std::string& first, std::string
 }
 
 std::string JoinWithDoubleColon(const std::string& first, const std::string& second) {
-    return first.empty() ? second : first + "::" + second;
+    // A second part holding "::" on its own would be split there when read back.
+    if (first.empty() && second.find("::") == std::string::npos) return second;
+    return first + "::" + second;
 }
 
 TDownloadRequest ReadRequestSlot(const uint8_t* slot) {

@@ -49,6 +49,7 @@ void WriteSlotText(uint8_t* field, const std::string& text);
 
 // "before::after" gives {before, after}; without "::" the first part is empty.
 void SplitAtDoubleColon(const std::string& text, std::string& first, std::string& second);
+// The second part alone when first is empty, unless that would split differently on reading.
 std::string JoinWithDoubleColon(const std::string& first, const std::string& second);
 
 // slot points at LinkSlotSize bytes.

@@ -61,6 +61,20 @@ TEST(LinkRecord, SplitAtTheFirstDoubleColon) {
     }
 }
 
+TEST(LinkRecord, JoinedTextsSplitBackIntoTheSameParts) {
+    struct Case { const char* first; const char* second; const char* joined; } cases[] = {
+        {"", "plain", "plain"}, {"x", "y", "x::y"}, {"", "a::b", "::a::b"}, {"x", "a::b", "x::a::b"},
+        {"x", "", "x::"}, {"", "", ""},
+    };
+    for (auto& c : cases) {
+        std::string joined = JoinWithDoubleColon(c.first, c.second), f, s;
+        EXPECT_EQ(joined, c.joined);
+        SplitAtDoubleColon(joined, f, s);
+        EXPECT_EQ(f, c.first) << c.joined;
+        EXPECT_EQ(s, c.second) << c.joined;
+    }
+}
+
 TEST(LinkRecord, WritingClampsTextsAndZeroFillsTheProxySlot) {
     std::vector<uint8_t> slot(LinkSlotSize, 0xAA);
     WriteProxySlot(slot.data(), std::string(2000, 'h'), 3128);
