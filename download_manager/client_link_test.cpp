@@ -445,4 +445,19 @@ TEST(DownloadClient, BadArgumentsGetTheUsageLine) {
     }
 }
 
+TEST(DownloadClient, RequestsTheRecordCannotCarryAreRefused) {
+    const std::string full(LinkTextMax, 'u');
+    struct Case { std::string args, problem; } cases[] = {
+        {"--url " + full + "u", "request 1: url longer than 1024 characters"},
+        {"--url h --url h --info " + full.substr(3) + " --extra ab", "request 2: extra and info longer"},
+        {"--url h --subpath " + full + "s", "request 1: vexpath and subpath longer"},
+        {"--url h --vexpath a::b", "request 1: extra and vexpath cannot hold"},
+    };
+    for (auto& c : cases) {
+        TRun run = RunProgram("download_client.exe", c.args);
+        EXPECT_EQ(run.ExitCode, 2u) << c.problem;
+        EXPECT_EQ(run.Output.rfind(c.problem, 0), 0u) << c.problem << ": " << run.Output;
+    }
+}
+
 }  // namespace

@@ -84,6 +84,29 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
     return o.Probe || !o.Requests.empty() || o.ListenMs > 0;
 }
 
+// Texts the shared record cannot carry whole are refused rather than cut short.
+bool RequestFits(const TDownloadRequest& r, std::string& problem) {
+    const struct {
+        const char* name;
+        std::string text;
+    } fields[] = {
+        {"url", r.URL},
+        {"dest", r.Destination},
+        {"extra and info", JoinWithDoubleColon(r.EngineExtra, r.Info)},
+        {"vexpath and subpath", JoinWithDoubleColon(r.VexPath, r.SubPath)},
+    };
+    for (const auto& f : fields)
+        if (f.text.size() > LinkTextMax) {
+            problem = std::string(f.name) + " longer than " + std::to_string(LinkTextMax) + " characters";
+            return false;
+        }
+    if (r.EngineExtra.find("::") != std::string::npos || r.VexPath.find("::") != std::string::npos) {
+        problem = "extra and vexpath cannot hold \"::\"";
+        return false;
+    }
+    return true;
+}
+
 class TLinkClient : public TManagerBase {
 public:
     std::vector<TDownloadRequest> Pending;  // oldest first; written when slot 1 is free
@@ -228,6 +251,13 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(stderr, "%s\n", Usage);
         return 2;
+    }
+    for (size_t i = 0; i < o.Requests.size(); ++i) {
+        std::string problem;
+        if (!RequestFits(o.Requests[i], problem)) {
+            std::fprintf(stderr, "request %lu: %s\n%s\n", static_cast<unsigned long>(i + 1), problem.c_str(), Usage);
+            return 2;
+        }
     }
     int32_t lastTime;
     HWND running;
