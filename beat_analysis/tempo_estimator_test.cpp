@@ -178,3 +178,132 @@ TEST(TempoEstimator, SilenceLeavesEveryBandWithoutSalience) {
     }
     TempoEstimator::Destroy(e);
 }
+
+namespace {
+
+// The estimate written plainly from the rules: band rises over the same magnitudes, direct
+// autocorrelation, peak picking, harmonic support and removal, and the band choice.
+struct PlainEstimate {
+    std::vector<std::vector<float>> rises;
+    std::vector<float> salience;
+    std::vector<std::int32_t> lags;
+    std::int32_t best = 0;
+    double tempo = 0.0;
+};
+
+PlainEstimate EstimatePlainly(const std::vector<float>& x, std::int32_t rate, std::int32_t bands) {
+    const std::int32_t N = 2048, hop = 256, F = (static_cast<std::int32_t>(x.size()) - N) / hop;
+    const float binWidth = static_cast<float>(rate) / N;
+    const float lowHz[3] = {0, 800, 4000}, highHz[3] = {200, 2200, 15000};
+    RealFft* fft = nullptr;
+    EXPECT_EQ(CreateRealFft(&fft, N, WINDOW_BLACKMAN_N), OK);
+    PlainEstimate r;
+    r.rises.assign(bands, std::vector<float>(F, 0.0f));
+    std::vector<std::vector<std::vector<float>>> hist(bands);  // newest first
+    std::vector<float> work(N);
+    for (std::int32_t i = 1; i < F; ++i) {
+        std::copy(x.begin() + i * hop, x.begin() + i * hop + N, work.begin());
+        fft->Forward(work.data());
+        fft->Magnitude(work.data());
+        fft->ClampSmall(work.data(), N / 2);
+        for (std::int32_t b = 0; b < bands; ++b) {
+            std::int32_t lo = b == 0 ? 0 : static_cast<std::int32_t>(std::floor(lowHz[b] / binWidth + 0.5f)) - 1;
+            if (lo < 1) lo = 0;
+            const std::int32_t hi = static_cast<std::int32_t>(std::floor(highHz[b] / binWidth + 0.5f));
+            hist[b].insert(hist[b].begin(), std::vector<float>(work.begin() + lo, work.begin() + hi + 1));
+            if (i <= 2) continue;
+            const auto &h0 = hist[b][0], &h1 = hist[b][1], &h2 = hist[b][2];
+            const std::vector<float> h3 = hist[b].size() > 3 ? hist[b][3] : std::vector<float>(h0.size(), 0.0f);
+            float rise = 0.0f;
+            for (std::size_t j = 1; j + 1 < h0.size(); ++j) {
+                const float ref = std::max({h2[j - 1], h2[j], h2[j + 1], h3[j]});
+                if (h1[j] > ref && std::min({h0[j - 1], h0[j], h0[j + 1]}) > ref) rise += std::max(h1[j], h0[j]) - ref;
+            }
+            r.rises[b][i - 1] = rise;
+        }
+    }
+    fft->Destroy();
+
+    float bestSalience = 0.0f;
+    for (std::int32_t b = 0; b < bands; ++b) {
+        const std::vector<float>& o = r.rises[b];
+        // Unscaled, and without the Nyquist term, as the transform pair gives it.
+        std::int32_t M = 2;
+        while (M < 2 * F) M *= 2;
+        double nyquist = 0.0;
+        for (std::int32_t s = 0; s < F; ++s) nyquist += s % 2 ? -double(o[s]) : double(o[s]);
+        std::vector<double> a(F + 1, 0.0);
+        for (std::int32_t t = 0; t <= F; ++t) {
+            for (std::int32_t s = 0; s + t < F; ++s) a[t] += double(o[s]) * o[s + t];
+            a[t] = M * a[t] - (t % 2 ? -1.0 : 1.0) * nyquist * nyquist;
+        }
+        std::vector<std::pair<std::int32_t, double>> peaks;
+        std::int32_t t = 2;
+        while (t < F - 2 && !(a[t] < a[t - 1] && a[t] < a[t + 1])) ++t;
+        for (; t <= F - 2; ++t)
+            if (a[t] > a[t - 1] && a[t] > a[t + 1]) peaks.push_back({t, a[t]});
+        auto highest = [&](std::int32_t fallback) {
+            std::int32_t lag = fallback;
+            double v = 0.0;
+            for (auto& p : peaks)
+                if (p.second > v) v = p.second, lag = p.first;
+            return lag;
+        };
+        std::vector<std::int32_t> listed;
+        auto support = [&](std::int32_t A) {
+            const std::int32_t e = (A + 24) / 25, m = (F - 1) / A;
+            listed.clear();
+            for (std::int32_t n = e; n >= 2; --n) listed.push_back(A / n);
+            for (std::int32_t k = 1; k <= m; ++k) listed.push_back(k * A);
+            double sum = 0.0;
+            for (std::int32_t l : listed) sum += std::max({a[l - 1], a[l], a[l + 1]});
+            return sum / (e - 1 + m);
+        };
+        const std::int32_t lag = highest(0);
+        r.lags.push_back(lag);
+        if (lag == 0) {
+            r.salience.push_back(0.0f);
+        } else {
+            const double x1 = support(lag);
+            std::size_t cursor = 0;
+            for (auto& p : peaks) {
+                if (cursor < listed.size() && listed[cursor] < p.first) ++cursor;
+                if (cursor < listed.size() && std::abs(p.first - listed[cursor]) <= 1) p.second = 0.0, ++cursor;
+            }
+            const double x2 = support(highest(lag));
+            r.salience.push_back(static_cast<float>(x1 / x2));
+        }
+        if (r.salience[b] >= bestSalience) bestSalience = r.salience[b], r.best = b;
+    }
+    if (r.lags[r.best] > 0) r.tempo = (1 << r.best) * 120.0 * rate / (r.lags[r.best] * 256.0);
+    return r;
+}
+
+}  // namespace
+
+TEST(TempoEstimator, AgreesWithAnEstimateWrittenPlainlyFromTheRules) {
+    struct Case {
+        std::vector<float> samples;
+        std::int32_t rate;
+    };
+    const Case cases[] = {
+        {Drums(120.0, 44100, 8.0), 44100},
+        {Drums(95.0, 22050, 8.0), 22050},
+        {HighBursts(132.0, 44100, 8.0), 44100},
+    };
+    for (const Case& c : cases) {
+        TempoEstimator* e = nullptr;
+        ASSERT_EQ(TempoEstimator::Create(3, 2048, 256, static_cast<std::int32_t>(c.samples.size()), c.rate, &e), OK);
+        e->Process(c.samples.data());
+        const PlainEstimate p = EstimatePlainly(c.samples, c.rate, e->bandCount());
+        for (std::int32_t b = 0; b < e->bandCount(); ++b) {
+            for (std::int32_t i = 0; i < e->frameCount(); ++i)
+                ASSERT_EQ(e->bandOnsets(b)[i], p.rises[b][i]) << c.rate << " band " << b << " frame " << i;
+            EXPECT_EQ(e->band(b).lag(), p.lags[b]) << c.rate << " band " << b;
+            EXPECT_NEAR(e->salience(b), p.salience[b], 1e-3 * p.salience[b]) << c.rate << " band " << b << " case " << (&c - cases);
+        }
+        EXPECT_EQ(e->bestBand(), p.best) << c.rate;
+        EXPECT_NEAR(e->rawTempo(), p.tempo, 1e-3 * p.tempo) << c.rate;
+        TempoEstimator::Destroy(e);
+    }
+}
