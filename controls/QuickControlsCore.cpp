@@ -6,7 +6,13 @@
 
 namespace quick {
 
-int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+// Independent of the floating-point rounding mode, which a host may have changed.
+int RoundHalfEven(double v) {
+  double f = std::floor(v);
+  double rest = v - f;
+  if (rest > 0.5 || (rest == 0.5 && std::fmod(f, 2.0) != 0.0)) f += 1.0;
+  return static_cast<int>(f);
+}
 
 Color Shift(Color c, int n) {
   auto ch = [n](int v) { return std::clamp(v + n, 0, 255); };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+
 using namespace quick;
 
 TEST(ColorSet, DepthScalesWithLumaAndClamps) {
@@ -25,6 +27,18 @@ TEST(ColorSet, DepthScalesWithLumaAndClamps) {
 
   // Channels weigh differently: pure blue is dark, pure green bright.
   EXPECT_LT(MakeColorSet(Rgb(0, 0, 255), 86).Range, MakeColorSet(Rgb(0, 255, 0), 86).Range);
+}
+
+TEST(ColorSet, RoundingTiesGoToEvenWhateverTheRoundingMode) {
+  struct Case { double v; int want; } cases[] = {
+      {21.5, 22}, {22.5, 22}, {-12.5, -12}, {-13.5, -14}, {2.7, 3}, {-2.7, -3}, {0.49, 0}, {-0.5, 0},
+  };
+  int saved = std::fegetround();
+  for (int mode : {FE_TONEAREST, FE_TOWARDZERO, FE_DOWNWARD, FE_UPWARD}) {
+    std::fesetround(mode);
+    for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.v), c.want) << c.v << " mode " << mode;
+  }
+  std::fesetround(saved);
 }
 
 TEST(ColorSet, ShiftClampsEachChannelAndKeepsTopByte) {
