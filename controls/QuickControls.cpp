@@ -55,11 +55,26 @@ void TQuickGraphicControl::SetTransparent(bool on) {
   }
 }
 
+namespace {
+// A paint that fails is reported here, so that the context, bitmaps and canvas
+// binding around it are always given back.
+template <class F>
+void GuardedPaint(TObject* sender, F&& paint) {
+  try {
+    paint();
+  } catch (...) {
+    Application().HandleException(sender);
+  }
+}
+}  // namespace
+
 void TQuickGraphicControl::PaintOn(HDC dc) {
   FCanvas.Lock();
   FCanvas.SetHandle(dc);
-  FCanvas.Font().Assign(FFont);
-  Paint();
+  GuardedPaint(this, [this] {
+    FCanvas.Font().Assign(FFont);
+    Paint();
+  });
   FCanvas.SetHandle(nullptr);
   FCanvas.Unlock();
 }
@@ -236,8 +251,10 @@ void TQuickCustomControl::PaintWindow(HDC dc) {
     RestoreDC(dc, saved);
   }
   FCanvas.SetHandle(dc);
-  FCanvas.Font().Assign(FFont);
-  if (!(PaintOptions & qwNoPaint)) Paint();
+  GuardedPaint(this, [this] {
+    FCanvas.Font().Assign(FFont);
+    if (!(PaintOptions & qwNoPaint)) Paint();
+  });
   FCanvas.SetHandle(nullptr);
   FCanvas.Unlock();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,30 @@ TEST_F(QuickTest, EnterAndLeaveEventsOnlyWhileEnabled) {
   p->MouseLeave();
   EXPECT_EQ(enters, 1);
   EXPECT_EQ(leaves, 1);
+}
+
+TEST_F(QuickTest, AFailingPaintIsReportedAndGivesEverythingBack) {
+  struct Failing : Painter {
+    void Paint() override {
+      Painter::Paint();
+      throw std::runtime_error("no paint");
+    }
+  };
+  auto* f = new Failing;
+  f->SetBounds(100, 10, 20, 20);
+  f->SetParent(form);
+  std::vector<std::string> reported;
+  Application().OnException = [&](TObject* sender, const std::string& m) {
+    if (sender == f) reported.push_back(m);
+  };
+  f->QuickRepaint();
+  f->PaintOptions = qpDoubleBuffered;
+  f->QuickRepaint();
+  Application().OnException = nullptr;
+  EXPECT_EQ(reported, (std::vector<std::string>{"no paint", "no paint"}));
+  EXPECT_EQ(f->Canvas().Handle(), nullptr);
+  EXPECT_EQ(f->Canvas().LockCount(), 0);
+  EXPECT_EQ(ScreenPixel(110, 20), kPaint);  // the double-buffered part was still copied
 }
 
 class Panel : public TQuickCustomControl {
