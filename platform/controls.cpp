@@ -204,12 +204,26 @@ void TControl::DblClick() {
 
 // ---- TGraphicControl ----
 
+namespace {
+// A failing paint is reported here so that the canvas is always unbound.
+template <class F>
+void GuardedPaint(TObject* sender, F&& paint) {
+  try {
+    paint();
+  } catch (...) {
+    Application().HandleException(sender);
+  }
+}
+}  // namespace
+
 void TGraphicControl::PaintMessage(HDC dc) {
   if (!dc) return;
   FCanvas.Lock();
   FCanvas.SetHandle(dc);
-  FCanvas.Font().Assign(FFont);
-  Paint();
+  GuardedPaint(this, [this] {
+    FCanvas.Font().Assign(FFont);
+    Paint();
+  });
   FCanvas.SetHandle(nullptr);
   FCanvas.Unlock();
 }
@@ -604,8 +618,10 @@ LRESULT CALLBACK VexWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 void TCustomControl::PaintWindow(HDC dc) {
   FCanvas.Lock();
   FCanvas.SetHandle(dc);
-  FCanvas.Font().Assign(FFont);
-  Paint();
+  GuardedPaint(this, [this] {
+    FCanvas.Font().Assign(FFont);
+    Paint();
+  });
   FCanvas.SetHandle(nullptr);
   FCanvas.Unlock();
 }

@@ -286,7 +286,7 @@ TEST(Application, LoopDispatchesRunsIdleAndEndsOnTerminate) {
   EXPECT_NE(Application().Handle(), nullptr);
 }
 
-TEST(Application, AHandlersErrorIsReportedAndNeverUnwindsIntoTheDispatcher) {
+TEST(Application, AHandlersOrPaintsErrorIsReportedAndNeverUnwindsIntoTheDispatcher) {
   Host form;
   form.Show();
   std::vector<std::string> reported;
@@ -302,6 +302,20 @@ TEST(Application, AHandlersErrorIsReportedAndNeverUnwindsIntoTheDispatcher) {
   Application().ProcessMessages();
   EXPECT_EQ(SendMessageA(form.Handle(), WM_KEYDOWN, 'B', 0), 0);
   EXPECT_EQ(reported, (std::vector<std::string>{"boom from form", "Unknown error from form"}));
+
+  // A failing paint is reported too, and its canvas is unbound all the same.
+  struct Failing : TGraphicControl {
+    void Paint() override { throw std::runtime_error("no paint"); }
+  };
+  auto* f = new Failing;
+  f->SetBounds(0, 0, 10, 10);
+  f->SetParent(&form);
+  reported.clear();
+  HDC dc = GetDC(form.Handle());
+  SendMessageA(form.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
+  ReleaseDC(form.Handle(), dc);
+  EXPECT_EQ(reported, (std::vector<std::string>{"no paint"}));
+  EXPECT_EQ(f->Canvas().Handle(), nullptr);
   Application().OnException = nullptr;
 }
 
