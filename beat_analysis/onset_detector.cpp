@@ -135,7 +135,8 @@ bool OnsetDetector::Allocate() {
 std::int32_t OnsetDetector::Create(std::int32_t sampleRate, std::int32_t channelCount, OnsetDetector** out) {
     if (!out) return ERR_INVALID;
     *out = nullptr;
-    if (sampleRate < kMinSampleRate) return ERR_SAMPLE_RATE;
+    // Six seconds of samples must fit the int32 statistics interval.
+    if (sampleRate < kMinSampleRate || std::int64_t{6000} * sampleRate / 1000 > INT32_MAX) return ERR_SAMPLE_RATE;
     if (channelCount <= 0) return ERR_CHANNELS;
     auto* d = new (std::nothrow) OnsetDetector(sampleRate, channelCount);
     if (!d) return ERR_NO_MEMORY;

@@ -22,7 +22,8 @@ namespace brevant {
 
 class OnsetDetector {
 public:
-    // OK; ERR_SAMPLE_RATE below 11025 Hz; ERR_CHANNELS for channelCount <= 0; ERR_NO_MEMORY.
+    // OK; ERR_SAMPLE_RATE below 11025 Hz or above 357913941 Hz; ERR_CHANNELS for channelCount <= 0;
+    // ERR_NO_MEMORY.
     // *out is null unless OK. Fills the process-wide vector routine table on first use.
     static std::int32_t Create(std::int32_t sampleRate, std::int32_t channelCount, OnsetDetector** out);
     static void Destroy(OnsetDetector* detector);  // null is fine

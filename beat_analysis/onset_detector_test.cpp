@@ -76,6 +76,8 @@ TEST(OnsetDetector, FactoryChecksRateThenChannels) {
     } cases[] = {
         {11024, 2, ERR_SAMPLE_RATE}, {0, 0, ERR_SAMPLE_RATE}, {-44100, 1, ERR_SAMPLE_RATE},
         {44100, 0, ERR_CHANNELS},    {44100, -1, ERR_CHANNELS}, {11025, 1, OK}, {96000, 8, OK},
+        {357913941, 1, OK},          {357913942, 1, ERR_SAMPLE_RATE},  // six seconds still fit int32
+        {INT32_MAX, 0, ERR_SAMPLE_RATE},
     };
     for (const auto& c : cases) {
         OnsetDetector* d = reinterpret_cast<OnsetDetector*>(&d);
