@@ -596,14 +596,18 @@ void TDIBmp::SetILCount(int n) {
 void TDIBmp::DrawTo(TDIB& target, int x, int y, const TFrameRect& s) {
     if (Empty() || target.Empty() || target.BitCount() != 24) return;
     // Never touch memory outside either image, whatever the caller passed.
-    int sx = s.Left, sy = s.Top, w = s.Width, h = s.Height;
-    if (sx < 0) { w += sx; x -= sx; sx = 0; }
-    if (sy < 0) { h += sy; y -= sy; sy = 0; }
-    if (x < 0) { w += x; sx -= x; x = 0; }
-    if (y < 0) { h += y; sy -= y; y = 0; }
-    w = std::min({w, Width() - sx, target.Width() - x});
-    h = std::min({h, Height() - sy, target.Height() - y});
-    if (w <= 0 || h <= 0) return;
+    // In 64 bits so that no int the caller passes can overflow the clipping.
+    std::int64_t SX = s.Left, SY = s.Top, W = s.Width, H = s.Height, X = x, Y = y;
+    if (SX < 0) { W += SX; X -= SX; SX = 0; }
+    if (SY < 0) { H += SY; Y -= SY; SY = 0; }
+    if (X < 0) { W += X; SX -= X; X = 0; }
+    if (Y < 0) { H += Y; SY -= Y; Y = 0; }
+    W = std::min({W, Width() - SX, target.Width() - X});
+    H = std::min({H, Height() - SY, target.Height() - Y});
+    if (W <= 0 || H <= 0) return;
+    const int sx = static_cast<int>(SX), sy = static_cast<int>(SY), w = static_cast<int>(W), h = static_cast<int>(H);
+    x = static_cast<int>(X);
+    y = static_cast<int>(Y);
 
     if (DrawMode() == dmTransparent || DrawMode() == dmAlphaBlend) {
         const bool transparent = DrawMode() == dmTransparent;

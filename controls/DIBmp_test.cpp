@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -541,6 +542,11 @@ TEST(DIBmp, DrawToComposesByDrawModeAndBitCount) {
     alpha.SetDrawMode(dmAlphaBlend);
     alpha.DrawTo(target, 3, 0, TFrameRect{0, 0, 2, 1});  // hangs over the edge: clipped
     EXPECT_EQ(target.Bits()[9], 254);
+    // Rectangles and positions at the ends of the int range draw nothing.
+    reset();
+    alpha.DrawTo(target, INT_MAX, 0, TFrameRect{INT_MIN, 0, INT_MAX, 1});
+    alpha.DrawTo(target, INT_MIN, INT_MIN, TFrameRect{INT_MAX, INT_MAX, INT_MAX, INT_MAX});
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(target.Bits()[i], 50) << i;
 }
 
 TEST(DIBmp, DrawNumberPutsOneGlyphPerPosition) {
