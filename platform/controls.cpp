@@ -22,17 +22,39 @@ LRESULT CALLBACK VexWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
 namespace {
 
+// The module holding this code. Classes are registered for it, not for the
+// program: a plug-in library may be unloaded and loaded again, and a class
+// left behind would send messages to code that is gone.
+HINSTANCE ThisModule() {
+  static const HINSTANCE module = [] {
+    HMODULE m = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&VexWindowProc), &m);
+    return m ? m : GetModuleHandleA(nullptr);
+  }();
+  return module;
+}
+
+struct ClassRegistration {
+  const char* name;
+  bool registered = false;
+  ~ClassRegistration() {
+    if (registered) UnregisterClassA(name, ThisModule());
+  }
+};
+
 void RegisterWindowClass() {
-  static bool done = false;
-  if (done) return;
+  static ClassRegistration reg{kWindowClass};
+  if (reg.registered) return;
   WNDCLASSA wc{};
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = VexWindowProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hInstance = ThisModule();
   wc.lpszClassName = kWindowClass;
-  RegisterClassA(&wc);
-  done = true;
+  reg.registered = RegisterClassA(&wc) != 0;
 }
+
+TWinControl* SelfOf(HWND h) { return static_cast<TWinControl*>(GetPropA(h, kSelfProp)); }
 
 }  // namespace
 
@@ -239,7 +261,13 @@ TWinControl::~TWinControl() {
 }
 
 TWinControl* TWinControl::FromHandle(HWND h) {
-  return h ? static_cast<TWinControl*>(GetPropA(h, kSelfProp)) : nullptr;
+  if (!h) return nullptr;
+  // Another process, or another copy of this library, uses the same names.
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid != GetCurrentProcessId()) return nullptr;
+  if (reinterpret_cast<HINSTANCE>(GetClassLongPtrA(h, GCLP_HMODULE)) != ThisModule()) return nullptr;
+  return SelfOf(h);
 }
 
 HWND TWinControl::Handle() {
@@ -267,7 +295,7 @@ void TWinControl::CreateWnd() {
   // The procedure learns the object from the creation parameter, so that the
   // first messages (WM_NCCREATE, WM_NCCALCSIZE) already reach it.
   FHandle = CreateWindowExA(p.ExStyle, kWindowClass, p.Caption.c_str(), p.Style, FLeft, FTop,
-                            FWidth, FHeight, parent, nullptr, GetModuleHandleA(nullptr), this);
+                            FWidth, FHeight, parent, nullptr, ThisModule(), this);
   if (!FHandle) return;
   for (TControl* c : FControls)
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->HandleNeeded();
@@ -590,7 +618,7 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK VexWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  TWinControl* self = TWinControl::FromHandle(h);
+  TWinControl* self = SelfOf(h);
   if (!self && msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
     self = static_cast<TWinControl*>(cs->lpCreateParams);

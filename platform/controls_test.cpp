@@ -319,6 +319,19 @@ TEST(Application, AHandlersOrPaintsErrorIsReportedAndNeverUnwindsIntoTheDispatch
   Application().OnException = nullptr;
 }
 
+TEST(Application, OnlyItsOwnWindowsAreTakenForControls) {
+  Host form;
+  EXPECT_EQ(TWinControl::FromHandle(form.Handle()), &form);
+  // A foreign window carrying the same property name, as another copy of this
+  // library would make, is not taken for one of ours.
+  HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  SetPropA(other, "VexControl", reinterpret_cast<HANDLE>(&form));
+  EXPECT_EQ(TWinControl::FromHandle(other), nullptr);
+  RemovePropA(other, "VexControl");
+  DestroyWindow(other);
+}
+
 TEST(Screen, CursorTableAndWorkArea) {
   HCURSOR mine = CopyCursor(LoadCursorA(nullptr, IDC_CROSS));
   Screen().SetCursors(128, mine);
