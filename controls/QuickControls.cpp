@@ -286,7 +286,11 @@ LRESULT TExtraQuickCustomControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     DragQueryPoint(drop, &p);
     // Copied: the handler may replace itself.
     TOnDropFilesEvent handler = FOnDropFiles;
-    handler(this, files, p);
+    try {
+      handler(this, files, p);
+    } catch (...) {
+      Application().HandleException(this);  // the drop is finished all the same
+    }
   }
   DragFinish(drop);
   DefaultHandler(msg, wp, lp);

@@ -344,6 +344,16 @@ TEST_F(QuickTest, DroppedFilesReachTheHandlerOnlyWhileOneIsAssigned) {
   EXPECT_EQ(SendMessageA(h, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0), 0);
   EXPECT_TRUE(got.empty());
   EXPECT_EQ(GlobalSize(drop), 0u);  // finished (freed) all the same
+
+  // A failing handler is reported and the drop still finished.
+  std::string reported;
+  Application().OnException = [&](TObject*, const std::string& m) { reported = m; };
+  c->SetOnDropFiles([](TObject*, TStringList&, POINT) { throw std::runtime_error("bad drop"); });
+  drop = MakeDrop({"C:\\y.wav"}, POINT{1, 1});
+  EXPECT_EQ(SendMessageA(h, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0), 0);
+  Application().OnException = nullptr;
+  EXPECT_EQ(reported, "bad drop");
+  EXPECT_EQ(GlobalSize(drop), 0u);
 }
 
 TEST(QuickMouse, HiddenDragWrapsAndRestores) {
