@@ -22,13 +22,18 @@ if(CMAKE_CROSSCOMPILING)
   set(VEX_TEST_FIXTURE wine)
 endif()
 
-# vex_add_gtest(<target> SOURCES <files...> [LIBS <libs...>] [WIN32_GUI])
+# vex_add_gtest(<target> [DISPLAY] SOURCES <files...> [LIBS <libs...>])
 # A GoogleTest program whose cases each become a CTest test (run under Wine when cross-built).
+# DISPLAY: its cases use the shared display's cursor, capture or screen pixels, so none of
+# them overlaps another such case.
 function(vex_add_gtest target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(props TIMEOUT 120)
+  if(ARG_DISPLAY)
+    list(APPEND props RESOURCE_LOCK display)
+  endif()
   if(VEX_TEST_FIXTURE)
     list(APPEND props FIXTURES_REQUIRED ${VEX_TEST_FIXTURE})
   endif()

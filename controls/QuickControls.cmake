@@ -9,5 +9,5 @@ if(WIN32)
   set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/QuickControls.rc APPEND PROPERTY
                OBJECT_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/cursors/seldown.cur
                ${CMAKE_CURRENT_LIST_DIR}/cursors/selupdown.cur ${CMAKE_CURRENT_LIST_DIR}/cursors/selup.cur)
-  vex_add_display_gtest(QuickControls_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/QuickControls_test.cpp LIBS quick_controls)
+  vex_add_gtest(QuickControls_test DISPLAY SOURCES ${CMAKE_CURRENT_LIST_DIR}/QuickControls_test.cpp LIBS quick_controls)
 endif()
