@@ -36,6 +36,25 @@ void BM_WindowedFft(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowedFft)->ArgsProduct({{2048, 4096}, {0, 2}});
 
+// The detector's call: window, transform and magnitudes in one.
+void BM_WindowedFftMagnitude(benchmark::State& state) {
+    const auto build = static_cast<CpuBuild>(state.range(1));
+    const int n = static_cast<int>(state.range(0));
+    const VectorRoutines& v = VectorRoutinesFor(build);
+    WindowedFft* f = nullptr;
+    if (v.CreateWindowedFft(&f, n, 1, WINDOW_BLACKMAN_SYMMETRIC) != OK) {
+        state.SkipWithError("create failed");
+        return;
+    }
+    std::vector<float> src = Signal(n), dst(static_cast<std::size_t>(n / 2));
+    for (auto _ : state) {
+        f->ForwardMagnitude(dst.data(), src.data(), 0.01f);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    v.DestroyWindowedFft(&f);
+}
+BENCHMARK(BM_WindowedFftMagnitude)->ArgsProduct({{2048, 4096}, {0, 2}});
+
 void BM_RealFftForward(benchmark::State& state) {
     const auto build = static_cast<CpuBuild>(state.range(1));
     const int n = static_cast<int>(state.range(0));

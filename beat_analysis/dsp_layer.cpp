@@ -101,14 +101,19 @@ struct FftCore {
     bool vector = false;
     std::uint32_t* rev = nullptr;  // bit reversal of 0..n-1
     std::uint32_t* pairAt = nullptr;  // 2 * rev[j]: where point j's (even, odd) pair starts
-    float* twRe = nullptr;         // stage twiddles, stage of half-size m at [m - 1 .. 2m - 2]
+    float* twRe = nullptr;         // stage twiddles, stage of half-size m at [m .. 2m - 1] (aligned from m = 4)
     float* twIm = nullptr;
     float* pcRe = nullptr;  // cos(2 pi k / N), k = 0..n/2
     float* pcIm = nullptr;  // -sin(2 pi k / N)
     float* re = nullptr;
     float* im = nullptr;
+    // A window in gather order (point j: even sample at winRe[j], odd at winIm[j]); vector only.
+    float* winRe = nullptr;
+    float* winIm = nullptr;
 
     ~FftCore() {
+        FreeFloats(winRe);
+        FreeFloats(winIm);
         delete[] rev;
         delete[] pairAt;
         FreeFloats(twRe);
@@ -126,6 +131,13 @@ struct FftCore {
     void Forward(float* dst, const float* src, bool packed);
     // Half-complex src to N reals (unscaled).
     void Inverse(float* dst, const float* src);
+#if BREVANT_HAVE_SSE
+    // Takes window (N floats) for ForwardMagnitude; false when out of memory or not a vector core.
+    bool SetWindow(const float* window);
+    // |X[k]| for k < N/2 of (src - offset) * window, with the same values as windowing first,
+    // Forward and MagnitudeSpectrum. Needs SetWindow.
+    void ForwardMagnitude(float* dst, const float* src, float offset);
+#endif
 };
 
 FftCore* FftCore::Make(std::int32_t size, bool vector) {
@@ -161,8 +173,8 @@ FftCore* FftCore::Make(std::int32_t size, bool vector) {
     for (std::int32_t m = 1; m < n; m *= 2)
         for (std::int32_t j = 0; j < m; ++j) {
             const double a = -kPi * j / m;
-            c->twRe[m - 1 + j] = static_cast<float>(std::cos(a));
-            c->twIm[m - 1 + j] = static_cast<float>(std::sin(a));
+            c->twRe[m + j] = static_cast<float>(std::cos(a));
+            c->twIm[m + j] = static_cast<float>(std::sin(a));
         }
     for (std::int32_t k = 0; k < half; ++k) {
         const double a = 2.0 * kPi * k / size;
@@ -274,13 +286,44 @@ inline void ComplexMul(__m128 xr, __m128 xi, __m128 wr, __m128 wi, __m128& outR,
     outI = _mm_add_ps(_mm_mul_ps(xr, wi), _mm_mul_ps(xi, wr));
 }
 
+#if defined(__x86_64__) || defined(_M_X64)
+// Sixteen registers hold the whole group, so nothing goes back to memory between the stages.
+inline void Radix22Sse(float* R, float* I, std::int32_t m, const float* w1r, const float* w1i, const float* w2r,
+                       const float* w2i, std::int32_t j) {
+    float* r0 = R + j;
+    float* i0 = I + j;
+    const __m128 w1R = _mm_load_ps(w1r + j), w1I = _mm_load_ps(w1i + j);
+    __m128 tr, ti;
+    ComplexMul(_mm_load_ps(r0 + m), _mm_load_ps(i0 + m), w1R, w1I, tr, ti);
+    const __m128 ar = _mm_load_ps(r0), ai = _mm_load_ps(i0);
+    const __m128 a1r = _mm_add_ps(ar, tr), a1i = _mm_add_ps(ai, ti);
+    const __m128 b1r = _mm_sub_ps(ar, tr), b1i = _mm_sub_ps(ai, ti);
+    ComplexMul(_mm_load_ps(r0 + 3 * m), _mm_load_ps(i0 + 3 * m), w1R, w1I, tr, ti);
+    const __m128 cr = _mm_load_ps(r0 + 2 * m), ci = _mm_load_ps(i0 + 2 * m);
+    const __m128 c1r = _mm_add_ps(cr, tr), c1i = _mm_add_ps(ci, ti);
+    const __m128 d1r = _mm_sub_ps(cr, tr), d1i = _mm_sub_ps(ci, ti);
+    const __m128 w2R = _mm_load_ps(w2r + j), w2I = _mm_load_ps(w2i + j);
+    ComplexMul(c1r, c1i, w2R, w2I, tr, ti);
+    _mm_store_ps(r0, _mm_add_ps(a1r, tr));
+    _mm_store_ps(i0, _mm_add_ps(a1i, ti));
+    _mm_store_ps(r0 + 2 * m, _mm_sub_ps(a1r, tr));
+    _mm_store_ps(i0 + 2 * m, _mm_sub_ps(a1i, ti));
+    // Times -i: (vr, vi) becomes (vi, -vr).
+    ComplexMul(d1r, d1i, w2R, w2I, tr, ti);
+    const __m128 ur = ti, ui = Negate(tr);
+    _mm_store_ps(r0 + m, _mm_add_ps(b1r, ur));
+    _mm_store_ps(i0 + m, _mm_add_ps(b1i, ui));
+    _mm_store_ps(r0 + 3 * m, _mm_sub_ps(b1r, ur));
+    _mm_store_ps(i0 + 3 * m, _mm_sub_ps(b1i, ui));
+}
+#else
 inline void Radix22Sse(float* R, float* I, std::int32_t m, const float* w1r, const float* w1i, const float* w2r,
                        const float* w2i, std::int32_t j) {
     // Ordered to keep few registers live (the 32-bit target has eight): the first stage's
     // upper half goes back to memory and is read again by the second stage.
     float* r0 = R + j;
     float* i0 = I + j;
-    __m128 wr = _mm_loadu_ps(w1r + j), wi = _mm_loadu_ps(w1i + j);
+    __m128 wr = _mm_load_ps(w1r + j), wi = _mm_load_ps(w1i + j);
     __m128 tr, ti;
     ComplexMul(_mm_load_ps(r0 + m), _mm_load_ps(i0 + m), wr, wi, tr, ti);
     __m128 x = _mm_load_ps(r0);
@@ -296,8 +339,8 @@ inline void Radix22Sse(float* R, float* I, std::int32_t m, const float* w1r, con
     x = _mm_load_ps(i0 + 2 * m);
     const __m128 c1i = _mm_add_ps(x, ti), d1i = _mm_sub_ps(x, ti);
 
-    wr = _mm_loadu_ps(w2r + j);
-    wi = _mm_loadu_ps(w2i + j);
+    wr = _mm_load_ps(w2r + j);
+    wi = _mm_load_ps(w2i + j);
     ComplexMul(c1r, c1i, wr, wi, tr, ti);
     x = _mm_load_ps(r0);
     _mm_store_ps(r0, _mm_add_ps(x, tr));
@@ -316,6 +359,7 @@ inline void Radix22Sse(float* R, float* I, std::int32_t m, const float* w1r, con
     _mm_store_ps(i0 + m, _mm_add_ps(x, ui));
     _mm_store_ps(i0 + 3 * m, _mm_sub_ps(x, ui));
 }
+#endif
 #endif
 
 }  // namespace
@@ -341,10 +385,10 @@ void FftCore::Stages(float* R, float* I, bool firstPassDone) const {
 
     std::int32_t m = 4;
     for (; 4 * m <= n; m *= 4) {
-        const float* w1r = twRe + (m - 1);
-        const float* w1i = twIm + (m - 1);
-        const float* w2r = twRe + (2 * m - 1);
-        const float* w2i = twIm + (2 * m - 1);
+        const float* w1r = twRe + m;
+        const float* w1i = twIm + m;
+        const float* w2r = twRe + 2 * m;
+        const float* w2i = twIm + 2 * m;
         for (std::int32_t s = 0; s < n; s += 4 * m) {
 #if BREVANT_HAVE_SSE
             if (vector) {
@@ -360,8 +404,8 @@ void FftCore::Stages(float* R, float* I, bool firstPassDone) const {
 
 void FftCore::StagesFrom(float* R, float* I, std::int32_t first) const {
     for (std::int32_t m = first; m < n; m *= 2) {
-        const float* wr = twRe + (m - 1);
-        const float* wi = twIm + (m - 1);
+        const float* wr = twRe + m;
+        const float* wi = twIm + m;
 #if BREVANT_HAVE_SSE
         if (vector) {
             // R and I are 16-byte aligned and m >= 4, so every lane group is aligned too.
@@ -371,8 +415,8 @@ void FftCore::StagesFrom(float* R, float* I, std::int32_t first) const {
                 float* br = ar + m;
                 float* bi = ai + m;
                 for (std::int32_t j = 0; j < m; j += 4) {
-                    const __m128 w_r = _mm_loadu_ps(wr + j);
-                    const __m128 w_i = _mm_loadu_ps(wi + j);
+                    const __m128 w_r = _mm_load_ps(wr + j);
+                    const __m128 w_i = _mm_load_ps(wi + j);
                     const __m128 xr = _mm_load_ps(br + j);
                     const __m128 xi = _mm_load_ps(bi + j);
                     const __m128 tr = _mm_sub_ps(_mm_mul_ps(xr, w_r), _mm_mul_ps(xi, w_i));
@@ -494,6 +538,67 @@ void FftCore::Forward(float* dst, const float* src, bool packed) {
     }
 }
 
+#if BREVANT_HAVE_SSE
+bool FftCore::SetWindow(const float* window) {
+    if (!vector || n < 16) return false;
+    winRe = AllocFloats(n);
+    winIm = AllocFloats(n);
+    if (!winRe || !winIm) return false;
+    for (std::int32_t j = 0; j < n; ++j) {
+        winRe[j] = window[pairAt[j]];
+        winIm[j] = window[pairAt[j] + 1];
+    }
+    return true;
+}
+
+void FftCore::ForwardMagnitude(float* dst, const float* src, float offset) {
+    const __m128 o = _mm_set1_ps(offset);
+    for (std::int32_t g = 0; g < n; g += 16) {
+        __m128 r[4], i[4];
+        for (int b = 0; b < 4; ++b) {
+            LoadPairs(src, pairAt + g + 4 * b, r[b], i[b]);
+            r[b] = _mm_mul_ps(_mm_sub_ps(r[b], o), _mm_load_ps(winRe + g + 4 * b));
+            i[b] = _mm_mul_ps(_mm_sub_ps(i[b], o), _mm_load_ps(winIm + g + 4 * b));
+        }
+        _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+        _MM_TRANSPOSE4_PS(i[0], i[1], i[2], i[3]);
+        FirstPassRegs(r[0], r[1], r[2], r[3], i[0], i[1], i[2], i[3]);
+        StoreGroups(re + g, im + g, r[0], r[1], r[2], r[3], i[0], i[1], i[2], i[3]);
+    }
+    Stages(re, im, true);
+
+    dst[0] = std::fabs(re[0] + im[0]);
+    const __m128 half = _mm_set1_ps(0.5f), minusHalf = _mm_set1_ps(-0.5f);
+    std::int32_t k = 1;
+    for (; k + 3 < n / 2; k += 4) {
+        const std::int32_t q = n - k - 3;
+        const __m128 zr = _mm_loadu_ps(re + k), zi = _mm_loadu_ps(im + k);
+        const __m128 cr = Reverse(_mm_loadu_ps(re + q)), ci = Reverse(_mm_loadu_ps(im + q));
+        const __m128 er = _mm_mul_ps(half, _mm_add_ps(zr, cr)), ei = _mm_mul_ps(half, _mm_sub_ps(zi, ci));
+        const __m128 orr = _mm_mul_ps(half, _mm_add_ps(zi, ci)), oi = _mm_mul_ps(minusHalf, _mm_sub_ps(zr, cr));
+        const __m128 wr = _mm_loadu_ps(pcRe + k), wi = _mm_loadu_ps(pcIm + k);
+        const __m128 tr = _mm_sub_ps(_mm_mul_ps(wr, orr), _mm_mul_ps(wi, oi));
+        const __m128 ti = _mm_add_ps(_mm_mul_ps(wr, oi), _mm_mul_ps(wi, orr));
+        const __m128 xkr = _mm_add_ps(er, tr), xki = _mm_add_ps(ei, ti);
+        const __m128 xqr = _mm_sub_ps(er, tr), xqi = _mm_sub_ps(ei, ti);  // sign of xqi squares away
+        _mm_storeu_ps(dst + k, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(xkr, xkr), _mm_mul_ps(xki, xki))));
+        _mm_storeu_ps(dst + q, Reverse(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(xqr, xqr), _mm_mul_ps(xqi, xqi)))));
+    }
+    for (; k <= n / 2; ++k) {
+        const std::int32_t q = n - k;
+        const float zr = re[k], zi = im[k], cr = re[q], ci = im[q];
+        const float er = 0.5f * (zr + cr), ei = 0.5f * (zi - ci);
+        const float orr = 0.5f * (zi + ci), oi = -0.5f * (zr - cr);
+        const float wr = pcRe[k], wi = pcIm[k];
+        const float tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;
+        const float xkr = er + tr, xki = ei + ti;
+        const float xqr = er - tr, xqi = ei - ti;
+        dst[q] = std::sqrt(xqr * xqr + xqi * xqi);
+        dst[k] = std::sqrt(xkr * xkr + xki * xki);
+    }
+}
+#endif
+
 void FftCore::Inverse(float* dst, const float* src) {
     // Rebuild 2Z from the half-complex spectrum, in bit-reversed places.
     const float x0 = src[0], xn = src[n];
@@ -559,6 +664,13 @@ struct WindowedFftAccess {
             return ERR_NO_MEMORY;
         }
         FillWindow(f->window_, length, type, f->size_);
+#if BREVANT_HAVE_SSE
+        // The fused path reads src at every point, so only a frame as long as the transform takes it.
+        if (vector && length == f->size_ && f->size_ >= 32 && !f->core_->SetWindow(f->window_)) {
+            delete f;
+            return ERR_NO_MEMORY;
+        }
+#endif
         *out = f;
         return OK;
     }
@@ -582,6 +694,23 @@ void WindowedFft::Forward(float* dst, const float* src, float offset) {
     for (; i < length_; ++i) work_[i] = (src[i] - offset) * window_[i];
     std::memset(work_ + length_, 0, static_cast<std::size_t>(size_ - length_) * sizeof(float));
     core_->Forward(dst, work_, true);
+}
+
+void WindowedFft::ForwardMagnitude(float* dst, const float* src, float offset) {
+#if BREVANT_HAVE_SSE
+    if (core_->winRe) {
+        core_->ForwardMagnitude(dst, src, offset);
+        return;
+    }
+#endif
+    Forward(work_, src, offset);
+#if BREVANT_HAVE_SSE
+    if (core_->vector) {
+        MagnitudeSse(dst, work_, size_ / 2);
+        return;
+    }
+#endif
+    MagnitudeScalar(dst, work_, size_ / 2);
 }
 
 namespace {

@@ -71,6 +71,9 @@ public:
     // With an offset, transforms (src[i] - offset) * window[i], the same values as subtracting
     // first and then calling Forward.
     void Forward(float* dst, const float* src, float offset = 0.0f);
+    // The magnitudes of that spectrum, |X[k]| for k < size() / 2, into dst (size() / 2 floats,
+    // not src): the same values as Forward followed by MagnitudeSpectrum of the same build.
+    void ForwardMagnitude(float* dst, const float* src, float offset = 0.0f);
 
 private:
     friend struct WindowedFftAccess;

@@ -254,6 +254,28 @@ TEST(DspLayer, WindowedFftPackedOrderAndMagnitudeSpectrum) {
     }
 }
 
+TEST(DspLayer, WindowedFftMagnitudeMatchesForwardThenMagnitudeBitForBit) {
+    const struct {
+        int length, factor;
+        float offset;
+    } cases[] = {{16, 1, 0.0f}, {32, 1, 0.25f}, {64, 2, -0.5f}, {2048, 1, 0.125f}, {4096, 1, 0.0f}};
+    for (CpuBuild b : kBuilds)
+        for (const auto& c : cases) {
+            const VectorRoutines& v = VectorRoutinesFor(b);
+            WindowedFft* w = nullptr;
+            ASSERT_EQ(v.CreateWindowedFft(&w, c.length, c.factor, WINDOW_BLACKMAN_SYMMETRIC), OK);
+            const int N = w->size();
+            const std::vector<float> src = Noise(c.length, 17);
+            std::vector<float> packed(N), expected(N / 2), got(N / 2, -1.0f);
+            w->Forward(packed.data(), src.data(), c.offset);
+            v.MagnitudeSpectrum(expected.data(), packed.data(), N / 2);
+            w->ForwardMagnitude(got.data(), src.data(), c.offset);
+            for (int k = 0; k < N / 2; ++k)
+                ASSERT_EQ(got[k], expected[k]) << "build " << int(b) << " length " << c.length << " bin " << k;
+            v.DestroyWindowedFft(&w);
+        }
+}
+
 TEST(DspLayer, ClampSmallRaisesOnlyTinyValuesInRange) {
     RealFftPtr f;
     ASSERT_EQ(CreateRealFft(&f.p, 8, WINDOW_NONE), OK);

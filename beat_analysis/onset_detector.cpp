@@ -205,8 +205,7 @@ void OnsetDetector::AnalyseFrame(const float* frame) {
     std::memmove(peakHistory_, peakHistory_ + 1, static_cast<std::size_t>(peakLength - 1) * sizeof(float));
     peakHistory_[peakLength - 1] = peak;
 
-    fft_->Forward(current_, frame, mean);  // the frame less its mean, windowed
-    vectors_->MagnitudeSpectrum(current_, current_, bins_);
+    fft_->ForwardMagnitude(current_, frame, mean);  // the frame less its mean, windowed
     current_[bins_] = 0.0f;  // the right neighbour of the top bin, as the band edge wants
 
     float total = 0.0f;
