@@ -47,11 +47,41 @@ float LaneSum(const float* p, std::int32_t n) {
 #endif
 }
 
+#if BREVANT_ONSET_SSE
+// LaneSum of K frames a hop apart at once: K independent chains instead of one long one.
+template <int K>
+void LaneSums(const float* p, std::int32_t n, float* sums) {
+    __m128 acc[K];
+    for (int b = 0; b < K; ++b) acc[b] = _mm_setzero_ps();
+    for (std::int32_t i = 0; i < n; i += 4)
+        for (int b = 0; b < K; ++b) acc[b] = _mm_add_ps(acc[b], _mm_loadu_ps(p + b * OnsetDetector::kHop + i));
+    for (int b = 0; b < K; ++b) {
+        const __m128 t = _mm_add_ps(acc[b], _mm_movehl_ps(acc[b], acc[b]));
+        sums[b] = _mm_cvtss_f32(_mm_add_ss(t, _mm_shuffle_ps(t, t, 1)));
+    }
+}
+
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr std::int32_t kSumBatch = 8;
+#else
+constexpr std::int32_t kSumBatch = 4;  // eight registers
+#endif
+#else
+constexpr std::int32_t kSumBatch = 1;
+#endif
+
 // Largest of the first hop's samples, or 0 when none is positive.
 float LeadPeak(const float* p) {
 #if BREVANT_ONSET_SSE
-    __m128 m = _mm_setzero_ps();
-    for (std::int32_t i = 0; i < OnsetDetector::kHop; i += 4) m = _mm_max_ps(m, _mm_loadu_ps(p + i));
+    // Four chains; the maximum does not depend on the order.
+    __m128 m0 = _mm_setzero_ps(), m1 = m0, m2 = m0, m3 = m0;
+    for (std::int32_t i = 0; i < OnsetDetector::kHop; i += 16) {
+        m0 = _mm_max_ps(m0, _mm_loadu_ps(p + i));
+        m1 = _mm_max_ps(m1, _mm_loadu_ps(p + i + 4));
+        m2 = _mm_max_ps(m2, _mm_loadu_ps(p + i + 8));
+        m3 = _mm_max_ps(m3, _mm_loadu_ps(p + i + 12));
+    }
+    __m128 m = _mm_max_ps(_mm_max_ps(m0, m1), _mm_max_ps(m2, m3));
     m = _mm_max_ps(m, _mm_movehl_ps(m, m));
     return _mm_cvtss_f32(_mm_max_ss(m, _mm_shuffle_ps(m, m, 1)));
 #else
@@ -184,9 +214,21 @@ void OnsetDetector::AnalyseFrames() {
     // Frames are read in place and the rest moved to the front once per block, which sees the
     // same samples as moving the ring after every hop.
     std::int32_t start = 0;
+    const float n = static_cast<float>(frameSize_);
     while (ringFill_ - start >= frameSize_) {
-        AnalyseFrame(ring_ + start);
-        start += kHop;
+        float sums[kSumBatch];
+        std::int32_t count = 1;
+#if BREVANT_ONSET_SSE
+        if (ringFill_ - start >= frameSize_ + (kSumBatch - 1) * kHop) {
+            LaneSums<kSumBatch>(ring_ + start, frameSize_, sums);
+            count = kSumBatch;
+        } else
+#endif
+            sums[0] = LaneSum(ring_ + start, frameSize_);
+        for (std::int32_t b = 0; b < count; ++b) {
+            AnalyseFrame(ring_ + start, sums[b] / n);
+            start += kHop;
+        }
     }
     if (start > 0) {
         ringFill_ -= start;
@@ -194,12 +236,9 @@ void OnsetDetector::AnalyseFrames() {
     }
 }
 
-void OnsetDetector::AnalyseFrame(const float* frame) {
+void OnsetDetector::AnalyseFrame(const float* frame, float mean) {
     ++frameCount_;
-    const std::int32_t N = frameSize_;
-
     const float peak = LeadPeak(frame);
-    const float mean = LaneSum(frame, N) / static_cast<float>(N);
 
     const std::int32_t peakLength = lead_ + half_;
     std::memmove(peakHistory_, peakHistory_ + 1, static_cast<std::size_t>(peakLength - 1) * sizeof(float));

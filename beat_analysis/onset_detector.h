@@ -72,7 +72,7 @@ private:
 
     bool Allocate();
     void AnalyseFrames();
-    void AnalyseFrame(const float* frame);
+    void AnalyseFrame(const float* frame, float mean);  // mean: of the frame's samples
     float BandRise() const;
     float PeakScore();
 
