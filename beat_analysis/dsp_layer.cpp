@@ -101,6 +101,8 @@ struct FftCore {
     bool vector = false;
     std::uint32_t* rev = nullptr;  // bit reversal of 0..n-1
     std::uint32_t* pairAt = nullptr;  // 2 * rev[j]: where point j's (even, odd) pair starts
+    // pairAt in the order the vector gather loads it: per 16 points, register b lane l takes point 4l + b.
+    std::uint32_t* gatherAt = nullptr;
     float* twRe = nullptr;         // stage twiddles, stage of half-size m at [m .. 2m - 1] (aligned from m = 4)
     float* twIm = nullptr;
     float* pcRe = nullptr;  // cos(2 pi k / N), k = 0..n/2
@@ -116,6 +118,7 @@ struct FftCore {
         FreeFloats(winIm);
         delete[] rev;
         delete[] pairAt;
+        delete[] gatherAt;
         FreeFloats(twRe);
         FreeFloats(twIm);
         FreeFloats(pcRe);
@@ -125,7 +128,14 @@ struct FftCore {
     }
 
     static FftCore* Make(std::int32_t size, bool vector);
-    void Stages(float* R, float* I, bool firstPassDone = false) const;
+    // Stages of half-size below `from` (1, 4 or 16) are already done.
+    void Stages(float* R, float* I, std::int32_t from = 1) const;
+#if BREVANT_HAVE_SSE
+    // Vector cores with n >= 16: gathers src (times the window in gather order when wr is not
+    // null, after subtracting offset) into re/im and runs the stages below half-size 16.
+    template <bool Windowed>
+    void GatherFirst(const float* src, const float* wr, const float* wi, float offset);
+#endif
     void StagesFrom(float* R, float* I, std::int32_t m) const;
     // Forward transform of src (N reals); packed == true writes packed order, else half-complex.
     void Forward(float* dst, const float* src, bool packed);
@@ -151,6 +161,13 @@ FftCore* FftCore::Make(std::int32_t size, bool vector) {
     const std::int32_t half = n / 2 + 1;
     c->rev = new (std::nothrow) std::uint32_t[static_cast<std::size_t>(n)];
     c->pairAt = new (std::nothrow) std::uint32_t[static_cast<std::size_t>(n)];
+    if (vector && n >= 16) {
+        c->gatherAt = new (std::nothrow) std::uint32_t[static_cast<std::size_t>(n)];
+        if (!c->gatherAt) {
+            delete c;
+            return nullptr;
+        }
+    }
     c->twRe = AllocFloats(n);
     c->twIm = AllocFloats(n);
     c->pcRe = AllocFloats(half);
@@ -170,6 +187,10 @@ FftCore* FftCore::Make(std::int32_t size, bool vector) {
         c->rev[j] = r;
         c->pairAt[j] = 2 * r;
     }
+    if (c->gatherAt)
+        for (std::int32_t g = 0; g < n; g += 16)
+            for (int b = 0; b < 4; ++b)
+                for (int l = 0; l < 4; ++l) c->gatherAt[g + 4 * b + l] = c->pairAt[g + 4 * l + b];
     for (std::int32_t m = 1; m < n; m *= 2)
         for (std::int32_t j = 0; j < m; ++j) {
             const double a = -kPi * j / m;
@@ -360,11 +381,62 @@ inline void Radix22Sse(float* R, float* I, std::int32_t m, const float* w1r, con
     _mm_store_ps(i0 + 3 * m, _mm_sub_ps(x, ui));
 }
 #endif
+
+// Radix22Sse on registers: a, b, c, d are the points at offsets 0, m, 2m and 3m.
+inline void Radix22Regs(__m128& ar, __m128& ai, __m128& br, __m128& bi, __m128& cr, __m128& ci, __m128& dr,
+                        __m128& di, __m128 w1R, __m128 w1I, __m128 w2R, __m128 w2I) {
+    __m128 tr, ti;
+    ComplexMul(br, bi, w1R, w1I, tr, ti);
+    const __m128 a1r = _mm_add_ps(ar, tr), a1i = _mm_add_ps(ai, ti);
+    const __m128 b1r = _mm_sub_ps(ar, tr), b1i = _mm_sub_ps(ai, ti);
+    ComplexMul(dr, di, w1R, w1I, tr, ti);
+    const __m128 c1r = _mm_add_ps(cr, tr), c1i = _mm_add_ps(ci, ti);
+    const __m128 d1r = _mm_sub_ps(cr, tr), d1i = _mm_sub_ps(ci, ti);
+    ComplexMul(c1r, c1i, w2R, w2I, tr, ti);
+    ar = _mm_add_ps(a1r, tr);
+    ai = _mm_add_ps(a1i, ti);
+    cr = _mm_sub_ps(a1r, tr);
+    ci = _mm_sub_ps(a1i, ti);
+    ComplexMul(d1r, d1i, w2R, w2I, tr, ti);
+    const __m128 ur = ti, ui = Negate(tr);  // times -i
+    br = _mm_add_ps(b1r, ur);
+    bi = _mm_add_ps(b1i, ui);
+    dr = _mm_sub_ps(b1r, ur);
+    di = _mm_sub_ps(b1i, ui);
+}
 #endif
 
 }  // namespace
 
-void FftCore::Stages(float* R, float* I, bool firstPassDone) const {
+#if BREVANT_HAVE_SSE
+template <bool Windowed>
+void FftCore::GatherFirst(const float* src, const float* wr, const float* wi, float offset) {
+    const __m128 o = _mm_set1_ps(offset);
+    const __m128 w1R = _mm_load_ps(twRe + 4), w1I = _mm_load_ps(twIm + 4);
+    const __m128 w2R = _mm_load_ps(twRe + 8), w2I = _mm_load_ps(twIm + 8);
+    for (std::int32_t g = 0; g < n; g += 16) {
+        // Loaded already transposed for the first pass: register b, lane l is point 4l + b.
+        __m128 r[4], i[4];
+        for (int b = 0; b < 4; ++b) {
+            LoadPairs(src, gatherAt + g + 4 * b, r[b], i[b]);
+            if (Windowed) {
+                r[b] = _mm_mul_ps(_mm_sub_ps(r[b], o), _mm_load_ps(wr + g + 4 * b));
+                i[b] = _mm_mul_ps(_mm_sub_ps(i[b], o), _mm_load_ps(wi + g + 4 * b));
+            }
+        }
+        FirstPassRegs(r[0], r[1], r[2], r[3], i[0], i[1], i[2], i[3]);
+        _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+        _MM_TRANSPOSE4_PS(i[0], i[1], i[2], i[3]);
+        Radix22Regs(r[0], i[0], r[1], i[1], r[2], i[2], r[3], i[3], w1R, w1I, w2R, w2I);
+        for (int b = 0; b < 4; ++b) {
+            _mm_store_ps(re + g + 4 * b, r[b]);
+            _mm_store_ps(im + g + 4 * b, i[b]);
+        }
+    }
+}
+#endif
+
+void FftCore::Stages(float* R, float* I, std::int32_t from) const {
     if (n < 2) return;
     if (n == 2) {
         const float r0 = R[0], i0 = I[0];
@@ -374,7 +446,7 @@ void FftCore::Stages(float* R, float* I, bool firstPassDone) const {
         I[1] = i0 - I[1];
         return;
     }
-    if (!firstPassDone) {
+    if (from < 4) {
 #if BREVANT_HAVE_SSE
         if (vector && n >= 16) {
             for (std::int32_t g = 0; g < n; g += 16) FirstPassSse(R + g, I + g);
@@ -383,7 +455,7 @@ void FftCore::Stages(float* R, float* I, bool firstPassDone) const {
             for (std::int32_t g = 0; g < n; g += 4) FirstPassScalar(R + g, I + g);
     }
 
-    std::int32_t m = 4;
+    std::int32_t m = from < 16 ? 4 : 16;
     for (; 4 * m <= n; m *= 4) {
         const float* w1r = twRe + m;
         const float* w1i = twIm + m;
@@ -451,31 +523,20 @@ void FftCore::StagesFrom(float* R, float* I, std::int32_t first) const {
 }
 
 void FftCore::Forward(float* dst, const float* src, bool packed) {
-    bool firstPassDone = false;
+    std::int32_t from = 1;
 #if BREVANT_HAVE_SSE
-    if (vector && n >= 16) {
-        // Gather in bit-reversed order straight into the first pass.
-        for (std::int32_t g = 0; g < n; g += 16) {
-            __m128 r0, r1, r2, r3, i0, i1, i2, i3;
-            LoadPairs(src, pairAt + g, r0, i0);
-            LoadPairs(src, pairAt + g + 4, r1, i1);
-            LoadPairs(src, pairAt + g + 8, r2, i2);
-            LoadPairs(src, pairAt + g + 12, r3, i3);
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            _MM_TRANSPOSE4_PS(i0, i1, i2, i3);
-            FirstPassRegs(r0, r1, r2, r3, i0, i1, i2, i3);
-            StoreGroups(re + g, im + g, r0, r1, r2, r3, i0, i1, i2, i3);
-        }
-        firstPassDone = true;
+    if (gatherAt) {
+        GatherFirst<false>(src, nullptr, nullptr, 0.0f);
+        from = 16;
     }
 #endif
-    if (!firstPassDone)
+    if (from == 1)
         for (std::int32_t j = 0; j < n; ++j) {
             const std::uint32_t at = pairAt[j];
             re[j] = src[at];
             im[j] = src[at + 1];
         }
-    Stages(re, im, firstPassDone);
+    Stages(re, im, from);
     // Split the half-size spectrum Z = E + iO into the spectrum of the real input.
     const float z0r = re[0], z0i = im[0];
     dst[0] = z0r + z0i;
@@ -540,32 +601,20 @@ void FftCore::Forward(float* dst, const float* src, bool packed) {
 
 #if BREVANT_HAVE_SSE
 bool FftCore::SetWindow(const float* window) {
-    if (!vector || n < 16) return false;
+    if (!gatherAt) return false;
     winRe = AllocFloats(n);
     winIm = AllocFloats(n);
     if (!winRe || !winIm) return false;
     for (std::int32_t j = 0; j < n; ++j) {
-        winRe[j] = window[pairAt[j]];
-        winIm[j] = window[pairAt[j] + 1];
+        winRe[j] = window[gatherAt[j]];
+        winIm[j] = window[gatherAt[j] + 1];
     }
     return true;
 }
 
 void FftCore::ForwardMagnitude(float* dst, const float* src, float offset) {
-    const __m128 o = _mm_set1_ps(offset);
-    for (std::int32_t g = 0; g < n; g += 16) {
-        __m128 r[4], i[4];
-        for (int b = 0; b < 4; ++b) {
-            LoadPairs(src, pairAt + g + 4 * b, r[b], i[b]);
-            r[b] = _mm_mul_ps(_mm_sub_ps(r[b], o), _mm_load_ps(winRe + g + 4 * b));
-            i[b] = _mm_mul_ps(_mm_sub_ps(i[b], o), _mm_load_ps(winIm + g + 4 * b));
-        }
-        _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
-        _MM_TRANSPOSE4_PS(i[0], i[1], i[2], i[3]);
-        FirstPassRegs(r[0], r[1], r[2], r[3], i[0], i[1], i[2], i[3]);
-        StoreGroups(re + g, im + g, r[0], r[1], r[2], r[3], i[0], i[1], i[2], i[3]);
-    }
-    Stages(re, im, true);
+    GatherFirst<true>(src, winRe, winIm, offset);
+    Stages(re, im, 16);
 
     dst[0] = std::fabs(re[0] + im[0]);
     const __m128 half = _mm_set1_ps(0.5f), minusHalf = _mm_set1_ps(-0.5f);
