@@ -998,19 +998,44 @@ public:
     void BREVANT_CALL Magnitude(float* p) override {
         const std::int32_t N = size_, n = N / 2;
         p[0] = std::fabs(p[0]);
-        for (std::int32_t k = 1; k < n; ++k) p[k] = std::sqrt(p[k] * p[k] + p[N - k] * p[N - k]);
+        std::int32_t k = 1;
+#if BREVANT_HAVE_SSE
+        // Reads come from the upper half only, writes go to the lower half.
+        if (core_ && core_->vector)
+            for (; k + 4 <= n; k += 4) {
+                const __m128 a = _mm_loadu_ps(p + k), b = Reverse(_mm_loadu_ps(p + N - k - 3));
+                _mm_storeu_ps(p + k, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(b, b))));
+            }
+#endif
+        for (; k < n; ++k) p[k] = std::sqrt(p[k] * p[k] + p[N - k] * p[N - k]);
         std::memset(p + n, 0, static_cast<std::size_t>(n) * sizeof(float));
     }
 
     void BREVANT_CALL Power(float* p) override {
         const std::int32_t N = size_, n = N / 2;
         p[0] = p[0] * p[0];
-        for (std::int32_t k = 1; k < n; ++k) p[k] = p[k] * p[k] + p[N - k] * p[N - k];
+        std::int32_t k = 1;
+#if BREVANT_HAVE_SSE
+        if (core_ && core_->vector)
+            for (; k + 4 <= n; k += 4) {
+                const __m128 a = _mm_loadu_ps(p + k), b = Reverse(_mm_loadu_ps(p + N - k - 3));
+                _mm_storeu_ps(p + k, _mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(b, b)));
+            }
+#endif
+        for (; k < n; ++k) p[k] = p[k] * p[k] + p[N - k] * p[N - k];
         std::memset(p + n, 0, static_cast<std::size_t>(n) * sizeof(float));
     }
 
     void BREVANT_CALL ClampSmall(float* p, std::int32_t n) override {
-        for (std::int32_t i = 0; i < n; ++i)
+        std::int32_t i = 0;
+#if BREVANT_HAVE_SSE
+        if (core_ && core_->vector) {
+            // max(floor, x) keeps x when x is NaN, as the comparison below does.
+            const __m128 floor = _mm_set1_ps(1e-37f);
+            for (; i + 4 <= n; i += 4) _mm_storeu_ps(p + i, _mm_max_ps(floor, _mm_loadu_ps(p + i)));
+        }
+#endif
+        for (; i < n; ++i)
             if (p[i] < 1e-37f) p[i] = 1e-37f;
     }
 
