@@ -294,11 +294,20 @@ int FromAudio(const Options& o, Result* r, std::unique_ptr<brevant_cli::Envelope
         const sf_count_t got = sf_readf_float(f, interleaved.data(), block);
         if (got <= 0) break;
         const auto n = static_cast<std::int32_t>(got);
-        for (std::int32_t c = 0; c < nch; ++c) {
-            float* plane = planes[static_cast<std::size_t>(c)].data();
-            const float* src = interleaved.data() + c;
-            for (std::int32_t i = 0; i < n; ++i) plane[i] = src[static_cast<std::size_t>(i) * nch];
-        }
+        if (nch == 2) {  // the common case, in a form the compiler vectorises
+            float* left = planes[0].data();
+            float* right = planes[1].data();
+            const float* src = interleaved.data();
+            for (std::int32_t i = 0; i < n; ++i) {
+                left[i] = src[2 * i];
+                right[i] = src[2 * i + 1];
+            }
+        } else
+            for (std::int32_t c = 0; c < nch; ++c) {
+                float* plane = planes[static_cast<std::size_t>(c)].data();
+                const float* src = interleaved.data() + c;
+                for (std::int32_t i = 0; i < n; ++i) plane[i] = src[static_cast<std::size_t>(i) * nch];
+            }
         if (env) {
             const float scale = 1.0f / static_cast<float>(nch);
             for (std::int32_t i = 0; i < n; ++i) {
