@@ -261,6 +261,26 @@ int FromState(const Options& o, Result* r) {
     return 0;
 }
 
+// Splits n interleaved frames into the channel planes, times scale.
+template <typename Sample>
+void Deinterleave(const Sample* src, std::int32_t n, float scale, std::vector<std::vector<float>>* planes) {
+    const auto nch = static_cast<std::int32_t>(planes->size());
+    if (nch == 2) {  // the common case, in a form the compiler vectorises
+        float* left = (*planes)[0].data();
+        float* right = (*planes)[1].data();
+        for (std::int32_t i = 0; i < n; ++i) {
+            left[i] = static_cast<float>(src[2 * i]) * scale;
+            right[i] = static_cast<float>(src[2 * i + 1]) * scale;
+        }
+        return;
+    }
+    for (std::int32_t c = 0; c < nch; ++c) {
+        float* plane = (*planes)[static_cast<std::size_t>(c)].data();
+        for (std::int32_t i = 0; i < n; ++i)
+            plane[i] = static_cast<float>(src[static_cast<std::size_t>(i) * nch + c]) * scale;
+    }
+}
+
 int FromAudio(const Options& o, Result* r, std::unique_ptr<brevant_cli::Envelope>* envelope) {
     SF_INFO info{};
     SNDFILE* f = sf_open(o.input.c_str(), SFM_READ, &info);
@@ -279,7 +299,11 @@ int FromAudio(const Options& o, Result* r, std::unique_ptr<brevant_cli::Envelope
     if (o.haveTempo) h.ops().SetTempo(h.get(), o.tempo);
 
     const std::int32_t nch = info.channels, block = o.block;
-    std::vector<float> interleaved(static_cast<std::size_t>(block) * nch), mono(static_cast<std::size_t>(block));
+    // 16-bit samples are read as they are stored and scaled here: the same floats libsndfile's
+    // conversion gives (a power-of-two scale is exact), without its extra pass.
+    const bool pcm16 = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+    std::vector<short> shorts(pcm16 ? static_cast<std::size_t>(block) * nch : 0);
+    std::vector<float> interleaved(pcm16 ? 0 : static_cast<std::size_t>(block) * nch), mono(static_cast<std::size_t>(block));
     std::vector<std::vector<float>> planes(static_cast<std::size_t>(nch), std::vector<float>(static_cast<std::size_t>(block)));
     std::vector<const float*> ptrs(static_cast<std::size_t>(nch));
     for (std::int32_t c = 0; c < nch; ++c) ptrs[static_cast<std::size_t>(c)] = planes[static_cast<std::size_t>(c)].data();
@@ -291,23 +315,13 @@ int FromAudio(const Options& o, Result* r, std::unique_ptr<brevant_cli::Envelope
     int shown = -1;
     std::int64_t total = 0;
     for (;;) {
-        const sf_count_t got = sf_readf_float(f, interleaved.data(), block);
+        const sf_count_t got = pcm16 ? sf_readf_short(f, shorts.data(), block) : sf_readf_float(f, interleaved.data(), block);
         if (got <= 0) break;
         const auto n = static_cast<std::int32_t>(got);
-        if (nch == 2) {  // the common case, in a form the compiler vectorises
-            float* left = planes[0].data();
-            float* right = planes[1].data();
-            const float* src = interleaved.data();
-            for (std::int32_t i = 0; i < n; ++i) {
-                left[i] = src[2 * i];
-                right[i] = src[2 * i + 1];
-            }
-        } else
-            for (std::int32_t c = 0; c < nch; ++c) {
-                float* plane = planes[static_cast<std::size_t>(c)].data();
-                const float* src = interleaved.data() + c;
-                for (std::int32_t i = 0; i < n; ++i) plane[i] = src[static_cast<std::size_t>(i) * nch];
-            }
+        if (pcm16)
+            Deinterleave(shorts.data(), n, 1.0f / 32768.0f, &planes);
+        else
+            Deinterleave(interleaved.data(), n, 1.0f, &planes);
         if (env) {
             const float scale = 1.0f / static_cast<float>(nch);
             for (std::int32_t i = 0; i < n; ++i) {
