@@ -240,22 +240,31 @@ std::int32_t BREVANT_CALL BeatTracker::Update() {
     return 0;
 }
 
+// One tracking step after scoring: a jump when the winner is too far off, else a correction.
+void BeatTracker::Advance(const Score& sc, bool forward) {
+    const Step step = StepOf(sc.winner);
+    const TrackerAgent& w = agents_[sc.winner];
+    const double v = std::floor(FlushDenormal(static_cast<double>(w.inverseMultiple) * sc.absDeviation));
+    double q = static_cast<double>(w.inverseMultiple) * sc.deviation * w.confidence * w.matchQuality;
+    q = sc.deviation > 0.0f ? std::max(q, static_cast<double>(kQualityFloor)) : std::min(q, -static_cast<double>(kQualityFloor));
+    RaiseExponent(agents_[refAgent_].confidence, gain_);
+    if (v > step.tolerance) {
+        Jump(sc.winner, step, forward);
+    } else if (forward) {
+        Correct(std::floor(static_cast<double>(w.lastBeat) + step.unit), q, step, true);
+    } else {
+        // The first step back starts from agents whose last beats differ by their own periods;
+        // stepping from the reference keeps the grid free of a gap before the anchor.
+        Correct(std::floor(static_cast<double>(agents_[refAgent_].lastBeat) - step.unit), q, step, false);
+    }
+}
+
 std::int32_t BREVANT_CALL BeatTracker::TrackForward() {
     while (onsetList_.LastPosition() > agents_[refAgent_].nextBeat) {
         AppendBeat(true, Weight());
         const float before = agents_[refAgent_].lastBeat;
         const Score sc = ScoreAgents(agents_[refAgent_].onsetIndex, true);
-        const Step step = StepOf(sc.winner);
-        const TrackerAgent& w = agents_[sc.winner];
-        const double v = std::floor(FlushDenormal(static_cast<double>(w.inverseMultiple) * sc.absDeviation));
-        double q = static_cast<double>(w.inverseMultiple) * sc.deviation * w.confidence * w.matchQuality;
-        q = sc.deviation > 0.0f ? std::max(q, static_cast<double>(kQualityFloor)) : std::min(q, -static_cast<double>(kQualityFloor));
-        RaiseExponent(agents_[refAgent_].confidence, gain_);
-        if (v > step.tolerance) {
-            Jump(sc.winner, step, true);
-        } else {
-            Correct(std::floor(static_cast<double>(w.lastBeat) + step.unit), q, step, true);
-        }
+        Advance(sc, true);
         if (!(agents_[refAgent_].lastBeat > before)) break;
     }
     AppendBeat(true, Weight());
@@ -285,19 +294,7 @@ std::int32_t BREVANT_CALL BeatTracker::TrackBackward() {
         const float before = ref.lastBeat;
         const Score sc = ScoreAgents(agents_[refAgent_].onsetIndex, false);
         if (refMatch_ == -1) break;
-        const Step step = StepOf(sc.winner);
-        const TrackerAgent& w = agents_[sc.winner];
-        const double v = std::floor(FlushDenormal(static_cast<double>(w.inverseMultiple) * sc.absDeviation));
-        double q = static_cast<double>(w.inverseMultiple) * sc.deviation * w.confidence * w.matchQuality;
-        q = sc.deviation > 0.0f ? std::max(q, static_cast<double>(kQualityFloor)) : std::min(q, -static_cast<double>(kQualityFloor));
-        RaiseExponent(agents_[refAgent_].confidence, gain_);
-        if (v > step.tolerance) {
-            Jump(sc.winner, step, false);
-        } else {
-            // The first step back starts from agents whose last beats differ by their own periods;
-            // stepping from the reference keeps the grid free of a gap before the anchor.
-            Correct(std::floor(static_cast<double>(agents_[refAgent_].lastBeat) - step.unit), q, step, false);
-        }
+        Advance(sc, false);
         if (!(agents_[refAgent_].lastBeat < before)) break;
     }
     if (reachedStart) {

@@ -140,6 +140,7 @@ private:
     Step StepOf(std::int32_t winner) const;
     void Correct(double beat, double q, const Step& s, bool forward);
     void Jump(std::int32_t winner, const Step& s, bool forward);
+    void Advance(const Score& sc, bool forward);
     void Load(float tempo, const void* agentBlock, float exponent);
     double AnchorOf(std::int32_t startPosition) const;
     void Anchor(double position);

@@ -55,19 +55,6 @@ void TQuickGraphicControl::SetTransparent(bool on) {
   }
 }
 
-namespace {
-// A paint that fails is reported here, so that the context, bitmaps and canvas
-// binding around it are always given back.
-template <class F>
-void GuardedPaint(TObject* sender, F&& paint) {
-  try {
-    paint();
-  } catch (...) {
-    Application().HandleException(sender);
-  }
-}
-}  // namespace
-
 void TQuickGraphicControl::PaintOn(HDC dc) {
   FCanvas.Lock();
   FCanvas.SetHandle(dc);

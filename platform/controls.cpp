@@ -226,18 +226,6 @@ void TControl::DblClick() {
 
 // ---- TGraphicControl ----
 
-namespace {
-// A failing paint is reported here so that the canvas is always unbound.
-template <class F>
-void GuardedPaint(TObject* sender, F&& paint) {
-  try {
-    paint();
-  } catch (...) {
-    Application().HandleException(sender);
-  }
-}
-}  // namespace
-
 void TGraphicControl::PaintMessage(HDC dc) {
   if (!dc) return;
   FCanvas.Lock();

@@ -342,6 +342,17 @@ class TScreen {
 };
 
 TApplication& Application();
+
+// Runs a paint (or any handler) so that its failure is reported and never unwinds
+// past the caller, which can then always give back what it bound around it.
+template <class F>
+void GuardedPaint(TObject* sender, F&& paint) {
+  try {
+    paint();
+  } catch (...) {
+    Application().HandleException(sender);
+  }
+}
 TScreen& Screen();
 
 // Text after "|" of a hint (the long form), or the whole hint.
