@@ -167,29 +167,39 @@ std::int32_t BREVANT_CALL BeatAnalyser::Analyse(bool estimate) {
 
     if (tempo_ > 150.0f) tempo_ *= 0.5f;
     std::int32_t usedBins = 0;
-    float iot = IntervalTempo(&usedBins);
-    if (iot > 150.0f) iot *= 0.5f;
+    const float iot = IntervalTempo(&usedBins);
 
     if (tempo_ > 0.0f) {
-        // Without a single beat tempo the histogram says nothing: keep the tempo.
-        if (usedBins > 0 && 1.0f - std::fabs(tempo_ - iot) / tempo_ < 0.94f) tempo_ = iot;
-        if (tempo_ <= 55.0f) tempo_ *= 2.0f;
-        static const double kFactor[] = {1.0, 1.25, 0.75, 1.5, 2.0, 0.5};
-        static const std::int32_t kClass[] = {0, 1, 2, 2, 0, 0};
-        double best = 1e38;
-        std::int32_t relation = 0;
-        for (int i = 0; i < 6; ++i) {
-            const double d = std::fabs(est * kFactor[i] - tempo_);
-            if (d < best) {
-                best = d;
-                relation = kClass[i];
-            }
-        }
-        tempoRelation_ = relation;
+        tempo_ = ReconcileTempo(tempo_, iot, usedBins > 0);
+        tempoRelation_ = TempoRelation(est, tempo_);
     }
 
     tracker_->SetStrengthWeight(kTrackingStrengthWeight);
     return OK;
+}
+
+float ReconcileTempo(float tempo, float intervalTempo, bool intervalsFound) {
+    if (!(tempo > 0.0f)) return tempo;
+    if (intervalTempo > 150.0f) intervalTempo *= 0.5f;
+    // Without a single beat tempo the histogram says nothing: keep the tempo.
+    if (intervalsFound && 1.0f - std::fabs(tempo - intervalTempo) / tempo < 0.94f) tempo = intervalTempo;
+    if (tempo <= 55.0f) tempo *= 2.0f;
+    return tempo;
+}
+
+std::int32_t TempoRelation(double estimate, float tempo) {
+    static const double kFactor[] = {1.0, 1.25, 0.75, 1.5, 2.0, 0.5};
+    static const std::int32_t kClass[] = {0, 1, 2, 2, 0, 0};
+    double best = 1e38;
+    std::int32_t relation = 0;
+    for (int i = 0; i < 6; ++i) {
+        const double d = std::fabs(estimate * kFactor[i] - tempo);
+        if (d < best) {  // ties keep the earlier factor
+            best = d;
+            relation = kClass[i];
+        }
+    }
+    return relation;
 }
 
 float BeatAnalyser::IntervalTempo(std::int32_t* usedBins) {

@@ -53,6 +53,13 @@ protected:
     ~IBeatAnalyser() = default;
 };
 
+// The tracked tempo (already halved above 150) checked against the interval tempo: replaced by
+// it when more than 6 % apart, then doubled when 55 or less. Non-positive tempos stay as they are.
+float ReconcileTempo(float tempo, float intervalTempo, bool intervalsFound);
+// Class of the factor (1, 1.25, 0.75, 1.5, 2, 0.5) that brings the estimate nearest the tempo:
+// 0 same or octave, 1 for 5/4, 2 for 3/4 or 3/2.
+std::int32_t TempoRelation(double estimate, float tempo);
+
 // Analyses one stream at a fixed rate and channel count: buffers the first 24 s for the offline
 // tempo estimate, streams every block through the onset detector, and tracks beats on demand.
 // Methods throw nothing: failures are result codes or sentinels.

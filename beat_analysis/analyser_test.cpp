@@ -271,6 +271,47 @@ TEST(Analyser, TooFewOnsetsRefuseTrackingAndLeaveTheBeats) {
     EXPECT_NE(a->GetTempo(), 120.0f);
 }
 
+TEST(Analyser, TrackedTempoIsCheckedAgainstTheIntervalTempo) {
+    struct Case {
+        float tempo, iot;
+        bool found;
+        float expected;
+    };
+    const Case cases[] = {
+        {120.0f, 124.0f, true, 120.0f},   // within 6 %: kept
+        {120.0f, 110.0f, true, 110.0f},   // 8.3 % apart: the interval tempo wins
+        {100.0f, 216.0f, true, 108.0f},   // interval tempo above 150 is halved first
+        {100.0f, 150.0f, true, 150.0f},   // exactly 150 is not halved
+        {55.0f, 55.0f, true, 110.0f},     // 55 itself is doubled
+        {56.0f, 56.0f, true, 56.0f},
+        {120.0f, 60.0f, true, 60.0f},     // an octave apart is still replaced
+        {120.0f, 50.0f, true, 100.0f},    // replaced, then doubled
+        {120.0f, 240.0f, false, 120.0f},  // empty histogram: no override
+        {50.0f, 240.0f, false, 100.0f},
+        {0.0f, 120.0f, true, 0.0f},       // no tempo: nothing to check
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.tempo << " vs " << c.iot);
+        EXPECT_FLOAT_EQ(ReconcileTempo(c.tempo, c.iot, c.found), c.expected);
+    }
+}
+
+TEST(Analyser, TempoRelationNamesTheNearestFactor) {
+    struct Case {
+        double estimate;
+        float tempo;
+        std::int32_t relation;
+    };
+    const Case cases[] = {
+        {120.0, 120.0f, 0}, {80.0, 100.0f, 1},  {100.0, 75.0f, 2}, {100.0, 150.0f, 2},
+        {60.0, 120.0f, 0},  {200.0, 100.0f, 0}, {0.0, 120.0f, 0},
+        {100.0, 87.5f, 0},  // 1 and 0.75 tie: the earlier factor stays
+        {100.0, 137.5f, 1}, // 1.25 and 1.5 tie: 1.25 stays
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TempoRelation(c.estimate, c.tempo), c.relation) << c.estimate << " -> " << c.tempo;
+}
+
 TEST(Analyser, GetBeatChecksItsIndexAndLeavesOutUntouched) {
     auto a = Make(44100, 1);
     Feed(*a, Drums(120, 10.0), 4096);
