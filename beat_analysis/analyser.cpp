@@ -274,7 +274,8 @@ std::int32_t BREVANT_CALL BeatAnalyser::SetState(const EventRecord* onsets, std:
     tracker_->Restart(tempo_, agents, exponent, 0);
     // Keep the block as handed out, not as Restart re-derived it: tracking with a given gain
     // reads its confidences, and the restored handle must track as the saving one did.
-    std::memcpy(agentBlock_, agents, kAgentBlockSize);
+    // agents may be this handle's own block, as GetState handed it out.
+    std::memmove(agentBlock_, agents, kAgentBlockSize);
     exponent_ = exponent;
     analysed_ = 1;
     return OK;

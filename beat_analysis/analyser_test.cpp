@@ -457,6 +457,26 @@ TEST(Analyser, StateRestoredOnAFreshHandleReproducesTheBeats) {
     }
 }
 
+TEST(Analyser, HandingAHandleItsOwnStateBackKeepsItsBeats) {
+    auto a = Make(44100, 1);
+    Feed(*a, Drums(120, 10.0), 4096);
+    a->Analyse(true);
+    ASSERT_EQ(a->TrackBeats(1.1f, 0, false, true), OK);
+    const auto before = Beats(*a);
+    EventRecord* onsets = nullptr;
+    std::int32_t count = 0, agentCount = 0;
+    void* agents = nullptr;
+    float exponent = 0;
+    ASSERT_EQ(a->GetState(&onsets, &count, &agents, &agentCount, &exponent), OK);
+    // The pointers alias the handle's own storage.
+    ASSERT_EQ(a->SetState(onsets, count, agents, agentCount, exponent), OK);
+    EXPECT_EQ(a->onsets().count(), count);
+    ASSERT_EQ(a->TrackBeats(1.1f, 0, false, true), OK);
+    const auto after = Beats(*a);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].position, before[i].position) << i;
+}
+
 TEST(Analyser, SetStateRefusesMalformedStatesAndChangesNothing) {
     const EventRecord good[] = {{100, 0.5f, 0, 0}, {200, 0.5f, 0, 0}};
     const EventRecord backwards[] = {{200, 0.5f, 0, 0}, {100, 0.5f, 0, 0}};
