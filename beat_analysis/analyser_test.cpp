@@ -234,6 +234,23 @@ TEST(Analyser, DrumPatternYieldsItsTempoAndBeatsOnTheHits) {
     }
 }
 
+TEST(Analyser, SlowEstimateIsDoubledByAnalyseOnly) {
+    auto a = Make(44100, 1);
+    DrumPattern p;
+    p.bpm = 54.0f;
+    p.hats = false;
+    p.frames = 44100 * 24;
+    Feed(*a, SynthDrums(p), 4096);
+    EXPECT_TRUE(a->IsBufferFull());
+    const float estimate = a->EstimateTempo();
+    EXPECT_NEAR(estimate, 54.0f, 1.0f);
+    EXPECT_TRUE(a->hasBuffer());  // an early estimate keeps the audio
+    EXPECT_EQ(a->Analyse(true), OK);
+    EXPECT_FALSE(a->hasBuffer());
+    EXPECT_FLOAT_EQ(a->GetTempo(), 2.0f * estimate);
+    EXPECT_EQ(a->GetTempoRelation(), 0);
+}
+
 TEST(Analyser, ShortAudioAnalysesWithTempoZeroAndNoRelation) {
     auto a = Make(44100, 1);
     const auto mono = Drums(120, 0.09);  // fewer than 4096 frames
