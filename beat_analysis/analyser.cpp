@@ -202,10 +202,12 @@ std::int32_t TempoRelation(double estimate, float tempo) {
     return relation;
 }
 
-float BeatAnalyser::IntervalTempo(std::int32_t* usedBins) {
-    const std::int32_t hi = static_cast<std::int32_t>(std::floor(0.6 * sampleRate_ / 50.0));
-    const std::int32_t lo = static_cast<std::int32_t>(std::floor(0.6 * sampleRate_ / 240.0));
+float IntervalTempoOf(const EventList& beats, std::int32_t sampleRate, std::int32_t* usedBins) {
+    if (usedBins) *usedBins = 0;
+    const std::int32_t hi = static_cast<std::int32_t>(std::floor(0.6 * sampleRate / 50.0));
+    const std::int32_t lo = static_cast<std::int32_t>(std::floor(0.6 * sampleRate / 240.0));
     const std::int32_t bins = hi - lo + 1;
+    if (lo <= 0 || bins <= 0) return 0.0f;
     // At most 0.6 * 89478485 / 50 bins; a small stack table covers the usual rates.
     constexpr std::int32_t kStackBins = 4096;
     std::int32_t stackHist[kStackBins];
@@ -213,12 +215,10 @@ float BeatAnalyser::IntervalTempo(std::int32_t* usedBins) {
     if (!hist) return 0.0f;
     std::memset(hist, 0, sizeof(std::int32_t) * static_cast<std::size_t>(bins));
 
-    TrackBeats(1.1f, 0, false, true);  // when refused, the beats left by Update are counted
-
-    for (std::int32_t i = 0; i < beatList_.count(); ++i) {
-        const float v = beatList_[i].aux1;
+    for (std::int32_t i = 0; i < beats.count(); ++i) {
+        const float v = beats[i].aux1;
         if (v > 50.0f && v < 240.0f) {
-            std::int32_t b = static_cast<std::int32_t>(std::floor(0.6 * sampleRate_ / v)) - lo;
+            std::int32_t b = static_cast<std::int32_t>(std::floor(0.6 * sampleRate / v)) - lo;
             if (b < 0) b = 0;
             if (b >= bins) b = bins - 1;
             ++hist[b];
@@ -232,7 +232,12 @@ float BeatAnalyser::IntervalTempo(std::int32_t* usedBins) {
     if (usedBins) *usedBins = used;
     if (hist != stackHist) std::free(hist);
     const std::int64_t lag = lo + best;
-    return static_cast<float>(std::floor(60.0 * sampleRate_ / (static_cast<double>(lag) * 100.0)));
+    return static_cast<float>(std::floor(60.0 * sampleRate / (static_cast<double>(lag) * 100.0)));
+}
+
+float BeatAnalyser::IntervalTempo(std::int32_t* usedBins) {
+    TrackBeats(1.1f, 0, false, true);  // when refused, the beats left by Update are counted
+    return IntervalTempoOf(beatList_, sampleRate_, usedBins);
 }
 
 std::int32_t BREVANT_CALL BeatAnalyser::GetState(EventRecord** onsets, std::int32_t* onsetCount, void** agents,

@@ -59,6 +59,10 @@ float ReconcileTempo(float tempo, float intervalTempo, bool intervalsFound);
 // Class of the factor (1, 1.25, 0.75, 1.5, 2, 0.5) that brings the estimate nearest the tempo:
 // 0 same or octave, 1 for 5/4, 2 for 3/4 or 3/2.
 std::int32_t TempoRelation(double estimate, float tempo);
+// Tempo of the most common beat period among beats whose tempo (aux1) lies strictly between 50
+// and 240 BPM, periods binned by 100 samples; ties and an empty histogram take the first bin
+// (the fastest tempo). *usedBins counts the non-empty bins.
+float IntervalTempoOf(const EventList& beats, std::int32_t sampleRate, std::int32_t* usedBins);
 
 // Analyses one stream at a fixed rate and channel count: buffers the first 24 s for the offline
 // tempo estimate, streams every block through the onset detector, and tracks beats on demand.

@@ -313,6 +313,36 @@ TEST(Analyser, TrackedTempoIsCheckedAgainstTheIntervalTempo) {
     }
 }
 
+TEST(Analyser, IntervalTempoTakesTheMostCommonBeatPeriod) {
+    struct Case {
+        std::int32_t rate;
+        std::vector<float> tempos;  // the beats' local tempos
+        float expected;
+        std::int32_t used;
+    };
+    const Case cases[] = {
+        {44100, {120, 120, 100, 100}, 120.0f, 2},       // a tie keeps the first (shorter) period
+        {44100, {120, 120, 100, 100, 100}, 100.0f, 2},  // lag 264: floor(100.23)
+        {44100, {133, 134}, 134.0f, 2},                 // lags 198 and 197 are bins apart
+        {44100, {133, 133, 134}, 133.0f, 2},
+        {44100, {50.5f}, 50.0f, 1},                     // last lag 523 of bins 110..529
+        {44100, {239}, 240.0f, 1},                      // first lag 110
+        {44100, {50, 240, 30, 300}, 240.0f, 0},         // bounds excluded: empty, first bin
+        {44100, {}, 240.0f, 0},
+        {48000, {120}, 120.0f, 1},
+        {22050, {95, 95, 140}, 95.0f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rate << " Hz, " << c.tempos.size() << " beats");
+        EventList beats;
+        std::int32_t pos = 0;
+        for (float t : c.tempos) ASSERT_EQ(beats.Append4(pos += 1000, 0.5f, t, 0.25f), OK);
+        std::int32_t used = -1;
+        EXPECT_EQ(IntervalTempoOf(beats, c.rate, &used), c.expected);
+        EXPECT_EQ(used, c.used);
+    }
+}
+
 TEST(Analyser, TempoRelationNamesTheNearestFactor) {
     struct Case {
         double estimate;
