@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -451,7 +453,7 @@ void Print(const Result& r, const Options& o) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
     Options o;
     if (int rc = ParseOptions(argc, argv, &o)) return rc;
     Result r;
@@ -476,4 +478,15 @@ int main(int argc, char** argv) {
         }
     }
     return rc;
+}
+
+int main(int argc, char** argv) {
+    // Out of memory (a huge --block on a file with many channels) is one more bad input.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("not enough memory for this file and block size");
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
 }
