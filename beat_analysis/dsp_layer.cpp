@@ -21,6 +21,14 @@ namespace brevant {
 
 namespace {
 
+// j with its log2(n) low bits in reverse order (n a power of two).
+std::uint32_t BitReversed(std::int32_t j, std::int32_t n) {
+    std::uint32_t r = 0;
+    for (std::int32_t bit = 1, out = n >> 1; bit < n; bit <<= 1, out >>= 1)
+        if (j & bit) r |= static_cast<std::uint32_t>(out);
+    return r;
+}
+
 constexpr double kPi = 3.14159265358979323846;
 
 bool IsPowerOfTwo(std::int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
@@ -178,14 +186,9 @@ FftCore* FftCore::Make(std::int32_t size, bool vector) {
         delete c;
         return nullptr;
     }
-    int bits = 0;
-    while ((1 << bits) < n) ++bits;
     for (std::int32_t j = 0; j < n; ++j) {
-        std::uint32_t r = 0;
-        for (int b = 0; b < bits; ++b)
-            if (j & (1 << b)) r |= 1u << (bits - 1 - b);
-        c->rev[j] = r;
-        c->pairAt[j] = 2 * r;
+        c->rev[j] = BitReversed(j, n);
+        c->pairAt[j] = 2 * c->rev[j];
     }
     if (c->gatherAt)
         for (std::int32_t g = 0; g < n; g += 16)
@@ -813,14 +816,7 @@ public:
             delete s;
             return nullptr;
         }
-        int bits = 0;
-        while ((1 << bits) < size) ++bits;
-        for (std::int32_t j = 0; j < size; ++j) {
-            std::uint32_t r = 0;
-            for (int b = 0; b < bits; ++b)
-                if (j & (1 << b)) r |= 1u << (bits - 1 - b);
-            s->rev_[j] = r;
-        }
+        for (std::int32_t j = 0; j < size; ++j) s->rev_[j] = BitReversed(j, size);
         for (std::int32_t k = 1; k < size / 8; ++k) {
             const double a = 2.0 * kPi * k / size;
             s->cos1_[k] = static_cast<float>(std::cos(a));

@@ -56,14 +56,7 @@ void TQuickGraphicControl::SetTransparent(bool on) {
 }
 
 void TQuickGraphicControl::PaintOn(HDC dc) {
-  FCanvas.Lock();
-  FCanvas.SetHandle(dc);
-  GuardedPaint(this, [this] {
-    FCanvas.Font().Assign(FFont);
-    Paint();
-  });
-  FCanvas.SetHandle(nullptr);
-  FCanvas.Unlock();
+  PaintOnCanvas(this, FCanvas, dc, FFont, [this] { Paint(); });
 }
 
 void TQuickGraphicControl::PaintOffscreen(HDC target, const RECT& part, POINT offset) {

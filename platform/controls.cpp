@@ -228,14 +228,7 @@ void TControl::DblClick() {
 
 void TGraphicControl::PaintMessage(HDC dc) {
   if (!dc) return;
-  FCanvas.Lock();
-  FCanvas.SetHandle(dc);
-  GuardedPaint(this, [this] {
-    FCanvas.Font().Assign(FFont);
-    Paint();
-  });
-  FCanvas.SetHandle(nullptr);
-  FCanvas.Unlock();
+  PaintOnCanvas(this, FCanvas, dc, FFont, [this] { Paint(); });
 }
 
 // ---- TWinControl ----
@@ -632,14 +625,7 @@ LRESULT CALLBACK VexWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 // ---- TCustomControl ----
 
 void TCustomControl::PaintWindow(HDC dc) {
-  FCanvas.Lock();
-  FCanvas.SetHandle(dc);
-  GuardedPaint(this, [this] {
-    FCanvas.Font().Assign(FFont);
-    Paint();
-  });
-  FCanvas.SetHandle(nullptr);
-  FCanvas.Unlock();
+  PaintOnCanvas(this, FCanvas, dc, FFont, [this] { Paint(); });
 }
 
 // ---- TForm ----

@@ -353,6 +353,20 @@ void GuardedPaint(TObject* sender, F&& paint) {
     Application().HandleException(sender);
   }
 }
+
+// One paint through a canvas bound to dc in the control's font; the binding is always
+// given back, even when the paint fails.
+template <class F>
+void PaintOnCanvas(TObject* sender, TCanvas& canvas, HDC dc, const TFont& font, F&& paint) {
+  canvas.Lock();
+  canvas.SetHandle(dc);
+  GuardedPaint(sender, [&] {
+    canvas.Font().Assign(font);
+    paint();
+  });
+  canvas.SetHandle(nullptr);
+  canvas.Unlock();
+}
 TScreen& Screen();
 
 // Text after "|" of a hint (the long form), or the whole hint.
