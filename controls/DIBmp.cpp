@@ -40,6 +40,19 @@ const TDIBPixelFormat& EffectiveFormat(int bitCount, const TDIBPixelFormat& requ
     return requested == f565 ? f565 : f555;
 }
 
+// Our own conversions must copy whatever copy mode a caller left on the canvas.
+void DrawCopying(TGraphic& graphic, TCanvas& canvas, const RECT& rect) {
+    const DWORD mode = canvas.CopyMode();
+    canvas.SetCopyMode(SRCCOPY);
+    try {
+        graphic.Draw(canvas, rect);
+    } catch (...) {
+        canvas.SetCopyMode(mode);
+        throw;
+    }
+    canvas.SetCopyMode(mode);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- shared image
@@ -219,7 +232,7 @@ void TDIB::Assign(const TGraphic* source) {
         SetSize(source->Width(), source->Height(), 24);
         if (!Empty()) {
             std::memset(Bits(), 0, static_cast<std::size_t>(FSize));
-            const_cast<TGraphic*>(source)->Draw(Canvas(), RECT{0, 0, FWidth, FHeight});
+            DrawCopying(*const_cast<TGraphic*>(source), Canvas(), RECT{0, 0, FWidth, FHeight});
         }
     }
     Changed();
@@ -322,7 +335,7 @@ void TDIB::SetBitCount(int n) {
     } else if (n <= 8) {
         // The drawing layer matches the colours to the fixed palette.
         SetColorTable(FixedPalette(n));
-        old.Draw(Canvas(), RECT{0, 0, FWidth, FHeight});
+        DrawCopying(old, Canvas(), RECT{0, 0, FWidth, FHeight});
         GdiFlush();
     } else {
         for (int y = 0; y < FHeight; ++y) {
@@ -397,10 +410,11 @@ void TDIB::Draw(TCanvas& canvas, const RECT& rect) {
     FlushGdi();
     if (FImage->MemoryImage)
         StretchDIBits(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, FWidth, FHeight,
-                      FBits, reinterpret_cast<const BITMAPINFO*>(FImage->BitmapInfo.data()), DIB_RGB_COLORS, SRCCOPY);
+                      FBits, reinterpret_cast<const BITMAPINFO*>(FImage->BitmapInfo.data()), DIB_RGB_COLORS,
+                      canvas.CopyMode());
     else
         StretchBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FImage->DC, 0, 0, FWidth,
-                   FHeight, SRCCOPY);
+                   FHeight, canvas.CopyMode());
     if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
     SetStretchBltMode(dc, oldMode);
 }

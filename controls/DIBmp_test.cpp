@@ -333,6 +333,39 @@ TEST(DIB, DrawAndDrawRectCopyBothStorageKinds) {
     }
 }
 
+TEST(DIB, DrawUsesTheTargetCanvasCopyMode) {
+    const std::uint32_t bg = 0x3CFF55, px = 0xF00F33;  // 0x00RRGGBB, as Bgr reads them
+    struct Case { DWORD rop; std::uint32_t want; } cases[] = {
+        {SRCCOPY, px},
+        {SRCINVERT, px ^ bg},
+        {SRCAND, px & bg},
+        {SRCPAINT, px | bg},
+    };
+    for (bool memory : {true, false})
+        for (const Case& c : cases) {
+            TDIB src(1, 1, 24, memory);
+            std::memcpy(src.Bits(), &px, 3);
+            TDIB out(2, 2, 24, false);
+            TCanvas& canvas = out.Canvas();
+            canvas.FillSolid(RECT{0, 0, 2, 2}, RGB(0x3C, 0xFF, 0x55));
+            canvas.SetCopyMode(c.rop);
+            src.Draw(canvas, RECT{0, 0, 2, 1});  // stretched, so both transfers see the mode
+            EXPECT_EQ(Bgr(out, 0, 0), c.want) << memory << std::hex << " " << c.rop;
+            EXPECT_EQ(Bgr(out, 1, 0), c.want) << memory << std::hex << " " << c.rop;
+            EXPECT_EQ(Bgr(out, 0, 1), bg) << memory;
+        }
+}
+
+TEST(DIB, ConversionsCopyWhateverCopyModeTheCanvasHas) {
+    TDIB c(2, 1, 24, true);
+    std::uint8_t* px = c.Bits();
+    px[0] = 0, px[1] = 0, px[2] = 255;  // red
+    c.Canvas().SetCopyMode(SRCAND);     // would leave the zeroed new image black
+    c.SetBitCount(8);
+    EXPECT_EQ(c.Bits()[0], 0b11100000);
+    EXPECT_EQ(c.Canvas().CopyMode(), DWORD(SRCAND));
+}
+
 TEST(DIB, LinesDrawOnlyOn24Bits) {
     TDIB d(6, 4, 24, false);
     d.DrawLineAA(0, 0xFF0000, 0, 1, 6, 1);

@@ -153,7 +153,14 @@ class TCanvas {
   // Returns the text height (DrawText's result); with tfCalcRect r is updated.
   int TextRect(RECT& r, const std::string& s, unsigned flags);
 
-  void CopyRect(const RECT& dest, const TCanvas& src, const RECT& srcRect, DWORD rop = SRCCOPY);
+  // Raster operation for copies onto this canvas: CopyRect without one and the
+  // graphics drawn onto it.
+  DWORD CopyMode() const { return FCopyMode; }
+  void SetCopyMode(DWORD rop) { FCopyMode = rop; }
+  void CopyRect(const RECT& dest, const TCanvas& src, const RECT& srcRect) {
+    CopyRect(dest, src, srcRect, FCopyMode);
+  }
+  void CopyRect(const RECT& dest, const TCanvas& src, const RECT& srcRect, DWORD rop);
 
   // Clipping and origin; SaveState/RestoreState nest.
   RECT ClipRect() const;
@@ -172,6 +179,7 @@ class TCanvas {
   void Deselect();
 
   HDC FHandle = nullptr;
+  DWORD FCopyMode = SRCCOPY;
   int FLockCount = 0;
   TFont FFont;
   TBrush FBrush;

@@ -149,4 +149,28 @@ TEST(Canvas, TextRectEllipsisShortensToTheRect) {
   EXPECT_GT(c.TextHeight("Wy"), 0);
 }
 
+TEST(Canvas, CopiesWithoutAnOperationUseTheCopyMode) {
+  MemSurface src(2, 1), dst(2, 1);
+  TCanvas from(src.dc), to(dst.dc);
+  EXPECT_EQ(to.CopyMode(), DWORD(SRCCOPY));
+  const TColor s = RGB(0xF0, 0x0F, 0x33), d = RGB(0x3C, 0xFF, 0x55);
+  struct Case { DWORD rop; TColor want; } cases[] = {
+      {SRCCOPY, s},
+      {SRCINVERT, s ^ d},
+      {SRCAND, s & d},
+      {SRCPAINT, s | d},
+  };
+  for (const Case& c : cases) {
+    from.SetPixel(0, 0, s);
+    to.SetPixel(0, 0, d);
+    to.SetCopyMode(c.rop);
+    to.CopyRect(RECT{0, 0, 1, 1}, from, RECT{0, 0, 1, 1});
+    EXPECT_EQ(to.Pixel(0, 0), c.want) << std::hex << c.rop;
+  }
+  // An explicit operation wins over the mode.
+  to.SetPixel(0, 0, d);
+  to.CopyRect(RECT{0, 0, 1, 1}, from, RECT{0, 0, 1, 1}, SRCCOPY);
+  EXPECT_EQ(to.Pixel(0, 0), s);
+}
+
 }  // namespace
