@@ -352,10 +352,18 @@ void TDIB::SetBitCount(int n) {
 }
 
 TCanvas& TDIB::Canvas() {
-    MakeUnique(false);
-    if (!FCanvas) FCanvas = std::make_unique<TCanvas>();
-    if (FCanvas->Handle() != FImage->DC) FCanvas->SetHandle(FImage->DC);
+    if (!FCanvas) {
+        FCanvas = std::make_unique<TCanvas>();
+        // A caller may keep the canvas while the image becomes shared again.
+        FCanvas->OnChanging = [this] { BindCanvas(); };
+    }
+    BindCanvas();
     return *FCanvas;
+}
+
+void TDIB::BindCanvas() {
+    MakeUnique(false);
+    if (FCanvas->Handle() != FImage->DC) FCanvas->SetHandle(FImage->DC);
 }
 
 void TDIB::MakeUnique(bool keepMemory) {
@@ -400,6 +408,7 @@ TPixelView TDIB::View() {
 void TDIB::Draw(TCanvas& canvas, const RECT& rect) {
     if (FSize == 0) return;
     if (FImage->Compressed) MakeUnique(true);
+    canvas.Changing();
     HDC dc = canvas.Handle();
     HPALETTE oldPalette = nullptr;
     if (FImage->ColorTableCount > 0) {

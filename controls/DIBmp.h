@@ -130,6 +130,7 @@ protected:
 private:
     void LoadPng(const std::string& name);
     void LoadTga(const std::string& name);
+    void BindCanvas();
 
     TDIBSharedImage* FImage = nullptr;
     std::unique_ptr<TCanvas> FCanvas;

@@ -270,6 +270,38 @@ TEST(DIB, AssignedImagesShareUntilOneIsDrawnOn) {
     EXPECT_TRUE(n.Empty());
 }
 
+TEST(DIB, AKeptCanvasDrawsOnlyOnItsOwnImageAfterTheImageIsShared) {
+    const std::uint32_t mark = 0x010203;  // RGB(1, 2, 3) as Bgr reads it
+    TDIB ink(1, 1, 24, false);
+    std::memcpy(ink.Bits(), &mark, 3);
+    const std::function<void(TCanvas&)> draws[] = {
+        [](TCanvas& c) { c.FillSolid(RECT{0, 0, 4, 4}, RGB(1, 2, 3)); },
+        [&](TCanvas& c) { ink.Draw(c, RECT{0, 0, 4, 4}); },  // a graphic drawn onto it
+    };
+    for (const auto& draw : draws) {
+        // The kept canvas's image is taken by another.
+        TDIB a(4, 4, 24, false), b;
+        FillPattern(a);
+        TCanvas& kept = a.Canvas();
+        b.Assign(&a);
+        draw(kept);
+        EXPECT_EQ(Bgr(a, 1, 1), mark);
+        EXPECT_NE(Bgr(b, 1, 1), mark);
+        EXPECT_EQ(kept.Handle(), a.Image().DC);
+
+        // The kept canvas's owner takes a memory image from another.
+        TDIB m(4, 4, 24, true), k(2, 2, 24, false);
+        FillPattern(m);
+        TCanvas& kept2 = k.Canvas();
+        k.Assign(&m);
+        draw(kept2);
+        EXPECT_EQ(Bgr(k, 1, 1), mark);
+        EXPECT_NE(Bgr(m, 1, 1), mark);
+        EXPECT_TRUE(m.MemoryImage());
+        EXPECT_FALSE(k.MemoryImage());
+    }
+}
+
 TEST(DIB, SetBitCountConvertsByTheThreeRules) {
     // Up from paletted indices: indices and table are kept.
     TDIB p(10, 1, 1, true);

@@ -195,10 +195,12 @@ void TCanvas::RequirePen() {
 }
 
 void TCanvas::MoveTo(int x, int y) {
+  Changing();  // the pen position lives in the context
   if (FHandle) MoveToEx(FHandle, x, y, nullptr);
 }
 
 void TCanvas::LineTo(int x, int y) {
+  Changing();
   if (!FHandle) return;
   RequirePen();
   ::LineTo(FHandle, x, y);
@@ -211,12 +213,14 @@ POINT TCanvas::PenPos() const {
 }
 
 void TCanvas::Polyline(const POINT* pts, int count) {
+  Changing();
   if (!FHandle || count <= 0) return;
   RequirePen();
   ::Polyline(FHandle, pts, count);
 }
 
 void TCanvas::Polygon(const POINT* pts, int count) {
+  Changing();
   if (!FHandle || count <= 0) return;
   RequirePen();
   RequireBrush();
@@ -224,6 +228,7 @@ void TCanvas::Polygon(const POINT* pts, int count) {
 }
 
 void TCanvas::Rectangle(const RECT& r) {
+  Changing();
   if (!FHandle) return;
   RequirePen();
   RequireBrush();
@@ -231,6 +236,7 @@ void TCanvas::Rectangle(const RECT& r) {
 }
 
 void TCanvas::Ellipse(const RECT& r) {
+  Changing();
   if (!FHandle) return;
   RequirePen();
   RequireBrush();
@@ -238,18 +244,21 @@ void TCanvas::Ellipse(const RECT& r) {
 }
 
 void TCanvas::FillRect(const RECT& r) {
+  Changing();
   if (!FHandle) return;
   RequireBrush();
   ::FillRect(FHandle, &r, FBrush.Handle());
 }
 
 void TCanvas::FrameRect(const RECT& r) {
+  Changing();
   if (!FHandle) return;
   RequireBrush();
   ::FrameRect(FHandle, &r, FBrush.Handle());
 }
 
 void TCanvas::FillSolid(const RECT& r, TColor c) {
+  Changing();
   if (!FHandle) return;
   // ExtTextOut with ETO_OPAQUE fills without creating a brush.
   COLORREF old = SetBkColor(FHandle, ColorToRGB(c));
@@ -262,10 +271,12 @@ TColor TCanvas::Pixel(int x, int y) const {
 }
 
 void TCanvas::SetPixel(int x, int y, TColor c) {
+  Changing();
   if (FHandle) SetPixelV(FHandle, x, y, ColorToRGB(c));
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& s) {
+  Changing();
   if (!FHandle) return;
   RequireFont();
   RequireBrush();
@@ -281,6 +292,7 @@ SIZE TCanvas::TextExtent(const std::string& s) {
 }
 
 int TCanvas::TextRect(RECT& r, const std::string& s, unsigned flags) {
+  if (!(flags & DT_CALCRECT)) Changing();
   if (!FHandle) return 0;
   RequireFont();
   RequireBrush();
@@ -290,6 +302,7 @@ int TCanvas::TextRect(RECT& r, const std::string& s, unsigned flags) {
 }
 
 void TCanvas::CopyRect(const RECT& d, const TCanvas& src, const RECT& s, DWORD rop) {
+  Changing();
   if (!FHandle || !src.FHandle) return;
   int dw = d.right - d.left, dh = d.bottom - d.top;
   int sw = s.right - s.left, sh = s.bottom - s.top;

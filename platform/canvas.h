@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,14 @@ class TCanvas {
   void Lock() { ++FLockCount; }
   void Unlock() { if (FLockCount > 0) --FLockCount; }
   int LockCount() const { return FLockCount; }
+
+  // Runs before anything draws on the context and may rebind the canvas, so that
+  // an owner sharing its pixels can make them private first.
+  std::function<void()> OnChanging;
+  // Code that draws on Handle() itself calls this first.
+  void Changing() {
+    if (OnChanging) OnChanging();
+  }
 
   TFont& Font() { return FFont; }
   TBrush& Brush() { return FBrush; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A 24-bit memory surface, read back pixel by pixel through GDI.
@@ -171,6 +173,58 @@ TEST(Canvas, CopiesWithoutAnOperationUseTheCopyMode) {
   to.SetPixel(0, 0, d);
   to.CopyRect(RECT{0, 0, 1, 1}, from, RECT{0, 0, 1, 1}, SRCCOPY);
   EXPECT_EQ(to.Pixel(0, 0), s);
+}
+
+// The notification may rebind the canvas, as an owner does that makes shared
+// pixels private: every drawing must then land on the new context only.
+TEST(Canvas, EveryDrawingNotifiesBeforeItTouchesTheContext) {
+  const POINT line[] = {{0, 2}, {5, 2}}, tri[] = {{0, 0}, {6, 0}, {0, 6}};
+  struct Case {
+    const char* name;
+    std::function<void(TCanvas&, TCanvas&)> draw;
+  } cases[] = {
+      {"MoveTo+LineTo", [](TCanvas& c, TCanvas&) { c.MoveTo(0, 2); c.LineTo(5, 2); }},
+      {"Polyline", [&](TCanvas& c, TCanvas&) { c.Polyline(line, 2); }},
+      {"Polygon", [&](TCanvas& c, TCanvas&) { c.Polygon(tri, 3); }},
+      {"Rectangle", [](TCanvas& c, TCanvas&) { c.Rectangle(RECT{0, 0, 5, 5}); }},
+      {"Ellipse", [](TCanvas& c, TCanvas&) { c.Ellipse(RECT{0, 0, 5, 5}); }},
+      {"FillRect", [](TCanvas& c, TCanvas&) { c.FillRect(RECT{2, 2, 3, 3}); }},
+      {"FrameRect", [](TCanvas& c, TCanvas&) { c.FrameRect(RECT{2, 2, 4, 4}); }},
+      {"FillSolid", [](TCanvas& c, TCanvas&) { c.FillSolid(RECT{2, 2, 3, 3}, clBlack); }},
+      {"SetPixel", [](TCanvas& c, TCanvas&) { c.SetPixel(2, 2, clBlack); }},
+      {"TextOut", [](TCanvas& c, TCanvas&) { c.TextOut(0, 0, "W"); }},  // opaque cell
+      {"TextRect", [](TCanvas& c, TCanvas&) {
+         RECT r{0, 0, 20, 20};
+         c.TextRect(r, "W", tfSingleLine);
+       }},
+      {"CopyRect", [](TCanvas& c, TCanvas& black) { c.CopyRect(RECT{2, 2, 3, 3}, black, RECT{0, 0, 1, 1}); }},
+  };
+  MemSurface dark(1, 1);
+  TCanvas black(dark.dc);
+  black.FillSolid(RECT{0, 0, 1, 1}, clBlack);
+  for (const Case& k : cases) {
+    MemSurface old(8, 8), fresh(8, 8);
+    TCanvas c(old.dc);
+    c.Brush().SetColor(clBlack);
+    c.Pen().SetColor(clBlack);
+    c.OnChanging = [&] { c.SetHandle(fresh.dc); };
+    k.draw(c, black);
+    EXPECT_EQ(GetPixel(fresh.dc, 2, 2), clBlack) << k.name;
+    EXPECT_EQ(GetPixel(old.dc, 2, 2), clWhite) << k.name;
+    c.SetHandle(nullptr);
+  }
+
+  // Measuring and reading draw nothing and leave the binding alone.
+  MemSurface s(8, 8);
+  TCanvas c(s.dc);
+  int calls = 0;
+  c.OnChanging = [&] { ++calls; };
+  RECT r{0, 0, 0, 0};
+  c.TextRect(r, "W", tfSingleLine | tfCalcRect);
+  c.TextExtent("W");
+  c.Pixel(0, 0);
+  c.ClipRect();
+  EXPECT_EQ(calls, 0);
 }
 
 }  // namespace
