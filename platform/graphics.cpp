@@ -236,9 +236,12 @@ void TPngImage::Draw(TCanvas& canvas, const RECT& rect) {
     const int wb = (FWidth * 3 + 3) & ~3;
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(wb) * FHeight);
     for (int y = 0; y < FHeight; ++y) std::memcpy(&rows[static_cast<std::size_t>(y) * wb], Scanline(y), FWidth * 3);
-    SetStretchBltMode(canvas.Handle(), COLORONCOLOR);
-    StretchDIBits(canvas.Handle(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, FWidth,
-                  FHeight, rows.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+    canvas.Changing();  // a bitmap's kept canvas makes its shared pixels private first
+    HDC dc = canvas.Handle();
+    const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, FWidth, FHeight,
+                  rows.data(), &bi, DIB_RGB_COLORS, canvas.CopyMode());
+    if (oldMode) SetStretchBltMode(dc, oldMode);
 }
 
 void TPngImage::LoadFromClipboardFormat(UINT, HANDLE, HPALETTE) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "png_fixtures_test.h"
 
 namespace {
@@ -122,4 +124,41 @@ TEST(SharedImage, LastReleaseFreesTheImage) {
     EXPECT_EQ(img->RefCount(), 1);
     img->Release();
     EXPECT_EQ(freed, 1);
+}
+
+TEST(PngImage, DrawFollowsTheCanvasCopyModeAndNotifiesFirst) {
+    auto s = StreamOf(kPngRgb2x2, sizeof kPngRgb2x2);
+    TPngImage png;
+    png.LoadFromStream(s);
+
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = 2;
+    bi.bmiHeader.biHeight = -2;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bmp, nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    {
+        TCanvas canvas(dc);
+        int notified = 0;
+        canvas.OnChanging = [&] { ++notified; };
+        struct Case { DWORD mode; COLORREF blue, dark; };
+        // Row 1 of the image is blue and (10, 20, 30), drawn over white.
+        for (const Case& c : {Case{SRCCOPY, RGB(0, 0, 255), RGB(10, 20, 30)},
+                              Case{SRCINVERT, RGB(255, 255, 0), RGB(245, 235, 225)}}) {
+            std::fill_n(static_cast<std::uint32_t*>(bits), 4, 0x00FFFFFFu);
+            canvas.SetCopyMode(c.mode);
+            png.Draw(canvas, RECT{0, 0, 2, 2});
+            EXPECT_EQ(GetPixel(dc, 0, 1), c.blue) << c.mode;
+            EXPECT_EQ(GetPixel(dc, 1, 1), c.dark) << c.mode;
+        }
+        EXPECT_EQ(notified, 2);
+    }
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
 }
