@@ -236,9 +236,9 @@ TEST(DspLayer, WindowedFftPackedOrderAndMagnitudeSpectrum) {
 
         // A constant frame without window: N at k = 0, nothing elsewhere.
         ASSERT_EQ(v.CreateWindowedFft(&w, 2048, 1, WINDOW_NONE), OK);
-        std::vector<float> ones(2048, 1.0f), spec(2048), mag(1024);
-        w->Forward(spec.data(), ones.data());
-        v.MagnitudeSpectrum(mag.data(), spec.data(), 1024);
+        std::vector<float> ones(2048, 1.0f), spectrum(2048), mag(1024);
+        w->Forward(spectrum.data(), ones.data());
+        v.MagnitudeSpectrum(mag.data(), spectrum.data(), 1024);
         EXPECT_FLOAT_EQ(mag[0], 2048.0f);
         for (int k = 1; k < 1024; ++k) ASSERT_NEAR(mag[k], 0.0f, 1e-3) << k;
         v.DestroyWindowedFft(&w);
