@@ -2,36 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "test_surface.h"
+
 namespace {
 
 constexpr TColor kBack = RGB(255, 0, 255);
 
 // A 24-bit off-screen surface filled with kBack.
-struct Surface {
-  HDC dc;
-  HBITMAP bmp;
-  HGDIOBJ old;
-  Surface(int w = 40, int h = 30) {
-    HDC screen = GetDC(nullptr);
-    dc = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    void* bits;
-    bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
-    old = SelectObject(dc, bmp);
-    FillSolid(dc, RECT{0, 0, w, h}, kBack);
-  }
-  ~Surface() {
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
-  }
-  TColor At(int x, int y) const { return GetPixel(dc, x, y); }
+struct Surface : TTestSurface {
+  Surface(int w = 40, int h = 30) : TTestSurface(w, h, kBack) {}
 };
 
 TColor Grey(int v) { return RGB(v, v, v); }

@@ -4,34 +4,12 @@
 
 #include <functional>
 
+#include "test_surface.h"
+
 namespace {
 
-// A 24-bit memory surface, read back pixel by pixel through GDI.
-struct MemSurface {
-  HDC dc;
-  HBITMAP bmp;
-  HGDIOBJ old;
-  MemSurface(int w, int h) {
-    HDC screen = GetDC(nullptr);
-    dc = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
-    old = SelectObject(dc, bmp);
-    RECT r{0, 0, w, h};
-    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  }
-  ~MemSurface() {
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
-  }
+struct MemSurface : TTestSurface {
+  MemSurface(int w, int h) : TTestSurface(w, h, RGB(255, 255, 255)) {}
 };
 
 TEST(Canvas, FillsLinesAndPixelsLandExactly) {

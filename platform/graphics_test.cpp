@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "png_fixtures_test.h"
+#include "test_surface.h"
 
 namespace {
 
@@ -131,17 +130,8 @@ TEST(PngImage, DrawFollowsTheCanvasCopyModeAndNotifiesFirst) {
     TPngImage png;
     png.LoadFromStream(s);
 
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = 2;
-    bi.bmiHeader.biHeight = -2;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(bmp, nullptr);
-    HGDIOBJ old = SelectObject(dc, bmp);
+    TTestSurface surface(2, 2, RGB(255, 255, 255));
+    HDC dc = surface.dc;
     {
         TCanvas canvas(dc);
         int notified = 0;
@@ -150,7 +140,7 @@ TEST(PngImage, DrawFollowsTheCanvasCopyModeAndNotifiesFirst) {
         // Row 1 of the image is blue and (10, 20, 30), drawn over white.
         for (const Case& c : {Case{SRCCOPY, RGB(0, 0, 255), RGB(10, 20, 30)},
                               Case{SRCINVERT, RGB(255, 255, 0), RGB(245, 235, 225)}}) {
-            std::fill_n(static_cast<std::uint32_t*>(bits), 4, 0x00FFFFFFu);
+            surface.Fill(2, 2, RGB(255, 255, 255));
             canvas.SetCopyMode(c.mode);
             png.Draw(canvas, RECT{0, 0, 2, 2});
             EXPECT_EQ(GetPixel(dc, 0, 1), c.blue) << c.mode;
@@ -158,7 +148,4 @@ TEST(PngImage, DrawFollowsTheCanvasCopyModeAndNotifiesFirst) {
         }
         EXPECT_EQ(notified, 2);
     }
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
 }
