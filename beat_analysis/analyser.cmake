@@ -1,5 +1,4 @@
 add_library(brevant_core STATIC ${CMAKE_CURRENT_LIST_DIR}/analyser.cpp)
-target_include_directories(brevant_core PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/include)
 target_link_libraries(brevant_core PUBLIC brevant_onset brevant_tempo brevant_tracker brevant_dsp brevant_event_list)
 
 vex_add_gtest(analyser_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/analyser_test.cpp LIBS brevant_core)

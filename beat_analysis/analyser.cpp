@@ -1,4 +1,4 @@
-#include "analyser.h"
+#include "beat_analysis/analyser.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 #include <new>
 #include <type_traits>
 
-#include "beat_tracker.h"
-#include "include/brevant.h"
-#include "onset_detector.h"
-#include "tempo_estimator.h"
+#include "beat_analysis/beat_tracker.h"
+#include "beat_analysis/include/brevant.h"
+#include "beat_analysis/onset_detector.h"
+#include "beat_analysis/tempo_estimator.h"
 
 #if defined(_WIN32)
 #define BREVANT_EXPORT

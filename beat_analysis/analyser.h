@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "event_list.h"
-#include "result_codes.h"
+#include "beat_analysis/event_list.h"
+#include "beat_analysis/result_codes.h"
 
 namespace brevant {
 

@@ -1,4 +1,4 @@
-#include "analyser.h"
+#include "beat_analysis/analyser.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "beat_tracker.h"
-#include "brevant.h"
-#include "test_signal.h"
+#include "beat_analysis/beat_tracker.h"
+#include "beat_analysis/include/brevant.h"
+#include "beat_analysis/test_signal.h"
 
 using namespace brevant;
 using brevant::testing::DrumPattern;

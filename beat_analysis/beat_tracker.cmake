@@ -1,5 +1,4 @@
 add_library(brevant_tracker STATIC ${CMAKE_CURRENT_LIST_DIR}/beat_tracker.cpp)
-target_include_directories(brevant_tracker PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(brevant_tracker PUBLIC brevant_event_list)
 
 vex_add_gtest(beat_tracker_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/beat_tracker_test.cpp LIBS brevant_tracker)

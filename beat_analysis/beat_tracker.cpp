@@ -1,4 +1,4 @@
-#include "beat_tracker.h"
+#include "beat_analysis/beat_tracker.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -24,7 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "event_list.h"
+#include "beat_analysis/event_list.h"
 
 namespace brevant {
 

@@ -1,7 +1,7 @@
 /* Compiled as C: the public header must serve a C caller with the same layout. */
 #include <stddef.h>
 
-#include "brevant.h"
+#include "beat_analysis/include/brevant.h"
 
 size_t BrevantCOpsSize(void) { return sizeof(BrevantOps); }
 size_t BrevantCGetBeatOffset(void) { return offsetof(BrevantOps, GetBeat); }

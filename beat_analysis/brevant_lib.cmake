@@ -2,7 +2,6 @@
 set(brevant_lib_stages brevant_onset brevant_tempo brevant_tracker brevant_dsp brevant_event_list)
 if(WIN32)
   add_library(Brevant SHARED ${CMAKE_CURRENT_LIST_DIR}/analyser.cpp)
-  target_include_directories(Brevant PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/include)
   target_link_libraries(Brevant PRIVATE ${brevant_lib_stages})
   vex_windows_dll(Brevant ${CMAKE_CURRENT_LIST_DIR}/Brevant.def)
   vex_check_exports(Brevant CreateInstance)
@@ -10,7 +9,6 @@ if(WIN32)
   set(brevant_lib_file Brevant.dll)
 else()
   add_library(brevant_shared SHARED ${CMAKE_CURRENT_LIST_DIR}/analyser.cpp)
-  target_include_directories(brevant_shared PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/include)
   target_include_directories(brevant_shared INTERFACE ${CMAKE_CURRENT_LIST_DIR}/include)
   target_link_libraries(brevant_shared PRIVATE ${brevant_lib_stages})
   set_target_properties(brevant_shared PROPERTIES OUTPUT_NAME brevant
@@ -27,7 +25,6 @@ endif()
 # Loads the shipped library by name and drives it only through the public header.
 vex_add_gtest(brevant_lib_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/brevant_lib_test.cpp
                                        ${CMAKE_CURRENT_LIST_DIR}/brevant_header_check.c)
-target_include_directories(brevant_lib_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/include ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(brevant_lib_test PRIVATE
   BREVANT_LIB_FILE="${brevant_lib_file}"
   BREVANT_EXPECTED_FILE="${CMAKE_CURRENT_LIST_DIR}/testdata/brevant_expected.txt")

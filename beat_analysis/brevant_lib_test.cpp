@@ -17,8 +17,8 @@
 #include <dlfcn.h>
 #endif
 
-#include "brevant.h"
-#include "test_signal.h"
+#include "beat_analysis/include/brevant.h"
+#include "beat_analysis/test_signal.h"
 
 namespace {
 

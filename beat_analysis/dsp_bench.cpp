@@ -1,5 +1,5 @@
-#include "dsp_layer.h"
-#include "onset_detector.h"
+#include "beat_analysis/dsp_layer.h"
+#include "beat_analysis/onset_detector.h"
 
 #include <benchmark/benchmark.h>
 

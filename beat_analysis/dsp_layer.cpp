@@ -1,4 +1,4 @@
-#include "dsp_layer.h"
+#include "beat_analysis/dsp_layer.h"
 
 #include <cmath>
 #include <cstddef>

@@ -13,8 +13,8 @@
 // in-place split-radix real FFT.
 #include <cstdint>
 
-#include "event_list.h"  // BREVANT_CALL
-#include "result_codes.h"
+#include "beat_analysis/event_list.h"  // BREVANT_CALL
+#include "beat_analysis/result_codes.h"
 
 namespace brevant {
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "result_codes.h"
+#include "beat_analysis/result_codes.h"
 
 #if defined(_WIN32)
 #define BREVANT_CALL __stdcall

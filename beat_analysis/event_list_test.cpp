@@ -1,4 +1,4 @@
-#include "event_list.h"
+#include "beat_analysis/event_list.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 // No call allocates per frame or throws. One detector is used from one thread at a time.
 #include <cstdint>
 
-#include "dsp_layer.h"
-#include "event_list.h"
-#include "result_codes.h"
+#include "beat_analysis/dsp_layer.h"
+#include "beat_analysis/event_list.h"
+#include "beat_analysis/result_codes.h"
 
 namespace brevant {
 

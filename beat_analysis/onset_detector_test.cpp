@@ -1,5 +1,5 @@
-#include "onset_detector.h"
-#include "test_signal.h"
+#include "beat_analysis/onset_detector.h"
+#include "beat_analysis/test_signal.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "dsp_layer.h"
-#include "result_codes.h"
+#include "beat_analysis/dsp_layer.h"
+#include "beat_analysis/result_codes.h"
 
 namespace brevant {
 

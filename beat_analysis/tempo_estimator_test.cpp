@@ -1,4 +1,4 @@
-#include "tempo_estimator.h"
+#include "beat_analysis/tempo_estimator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "BmpLists.h"
+#include "controls/BmpLists.h"
 
 TDIBmpList::TDIBmpList() {
     FGlyph.OnChange = [this](TGraphic*) { GlyphChanged(); };

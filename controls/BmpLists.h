@@ -2,7 +2,7 @@
 // A non-visual owner of one bitmap strip that several controls draw from.
 #include <functional>
 
-#include "DIBmp.h"
+#include "controls/DIBmp.h"
 
 class TDIBmpList {
 public:

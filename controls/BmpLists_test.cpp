@@ -1,4 +1,4 @@
-#include "BmpLists.h"
+#include "controls/BmpLists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 if(WIN32)
   add_library(quick_btnframes STATIC ${CMAKE_CURRENT_LIST_DIR}/BtnFrames.cpp)
-  target_include_directories(quick_btnframes PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(quick_btnframes PUBLIC quick_controls_core vex_canvas)
   vex_add_gtest(BtnFrames_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/BtnFrames_test.cpp LIBS quick_btnframes)
 endif()

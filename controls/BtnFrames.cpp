@@ -1,4 +1,4 @@
-#include "BtnFrames.h"
+#include "controls/BtnFrames.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "QuickControlsCore.h"
-#include "canvas.h"
+#include "controls/QuickControlsCore.h"
+#include "platform/canvas.h"
 
 using quick::TColorSet;
 

@@ -1,8 +1,8 @@
-#include "BtnFrames.h"
+#include "controls/BtnFrames.h"
 
 #include <gtest/gtest.h>
 
-#include "test_surface.h"
+#include "platform/test_surface.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The value-carrying selector base and the window control with a thin beveled border.
 #pragma once
 
-#include "BtnFrames.h"
-#include "QuickControls.h"
+#include "controls/BtnFrames.h"
+#include "controls/QuickControls.h"
 
 constexpr int kNoDefaultValue = 0x7FFFFFFF;
 

@@ -1,4 +1,4 @@
-#include "CommonQuickControls.h"
+#include "controls/CommonQuickControls.h"
 
 #include <gtest/gtest.h>
 

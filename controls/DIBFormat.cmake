@@ -3,7 +3,6 @@ add_library(controls_dibformat STATIC
   ${CMAKE_CURRENT_LIST_DIR}/DIBFormat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DIBFrames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PixelOps.cpp)
-target_include_directories(controls_dibformat PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(controls_dibformat PUBLIC platform_streams)
 
 vex_add_gtest(dibformat_test SOURCES

@@ -1,4 +1,4 @@
-#include "DIBFormat.h"
+#include "controls/DIBFormat.h"
 
 #include <algorithm>
 #include <cstdio>

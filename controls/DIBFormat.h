@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphic_errors.h"
-#include "streams.h"
+#include "platform/graphic_errors.h"
+#include "platform/streams.h"
 
 namespace controls {
 

@@ -1,4 +1,4 @@
-#include "DIBFrames.h"
+#include "controls/DIBFrames.h"
 
 #include <algorithm>
 #include <cstdint>

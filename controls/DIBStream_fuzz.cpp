@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "DIBFormat.h"
+#include "controls/DIBFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace controls;

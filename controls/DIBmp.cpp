@@ -1,10 +1,10 @@
-#include "DIBmp.h"
+#include "controls/DIBmp.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "PixelOps.h"
+#include "controls/PixelOps.h"
 
 using namespace controls;
 using platform::EInvalidGraphic;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "DIBFormat.h"
-#include "DIBFrames.h"
-#include "PixelOps.h"
-#include "canvas.h"
-#include "graphics.h"
+#include "controls/DIBFormat.h"
+#include "controls/DIBFrames.h"
+#include "controls/PixelOps.h"
+#include "platform/canvas.h"
+#include "platform/graphics.h"
 
 class TDIBSharedImage : public TSharedImage {
 public:

@@ -1,4 +1,4 @@
-#include "DIBmp.h"
+#include "controls/DIBmp.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "png_fixtures_test.h"
+#include "platform/png_fixtures_test.h"
 
 using namespace controls;
 using platform::TMemoryStream;

@@ -1,4 +1,4 @@
-#include "PixelOps.h"
+#include "controls/PixelOps.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "PixelOps.h"
+#include "controls/PixelOps.h"
 
 using namespace controls;
 

@@ -1,5 +1,5 @@
-#include "DIBFrames.h"
-#include "PixelOps.h"
+#include "controls/DIBFrames.h"
+#include "controls/PixelOps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 if(WIN32)
   add_library(quick_controls STATIC ${CMAKE_CURRENT_LIST_DIR}/QuickControls.cpp)
-  target_include_directories(quick_controls PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(quick_controls PUBLIC quick_controls_core vex_controls vex_string_list
                         platform_registry controls_dibmp shell32)
   # The cursors belong to the module that uses the controls, so every program or

@@ -1,11 +1,11 @@
-#include "QuickControls.h"
+#include "controls/QuickControls.h"
 
 #include <shellapi.h>
 
 #include <algorithm>
 
-#include "DIBmp.h"
-#include "registry.h"
+#include "controls/DIBmp.h"
+#include "platform/registry.h"
 
 namespace {
 // The cursors are installed on first need rather than by a static initialiser,

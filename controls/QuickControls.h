@@ -7,10 +7,10 @@
 
 #include <functional>
 
-#include "QuickControlsCore.h"
-#include "canvas.h"
-#include "controls.h"
-#include "string_list.h"
+#include "controls/QuickControlsCore.h"
+#include "platform/canvas.h"
+#include "platform/controls.h"
+#include "platform/string_list.h"
 
 class TDIB;
 

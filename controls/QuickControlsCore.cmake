@@ -1,3 +1,2 @@
 add_library(quick_controls_core STATIC ${CMAKE_CURRENT_LIST_DIR}/QuickControlsCore.cpp)
-target_include_directories(quick_controls_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 vex_add_gtest(QuickControlsCore_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/QuickControlsCore_test.cpp LIBS quick_controls_core)

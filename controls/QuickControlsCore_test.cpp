@@ -1,4 +1,4 @@
-#include "QuickControlsCore.h"
+#include "controls/QuickControlsCore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "QuickControls.h"
+#include "controls/QuickControls.h"
 
 #include <shlobj.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "DIBmp.h"
+#include "controls/DIBmp.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "QuickLists.h"
+#include "controls/QuickLists.h"
 
 #include <gtest/gtest.h>
 

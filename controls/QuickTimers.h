@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstddef>
 
-#include "QuickLists.h"
+#include "controls/QuickLists.h"
 
 namespace controls {
 

@@ -1,4 +1,4 @@
-#include "QuickTimers.h"
+#include "controls/QuickTimers.h"
 
 #include <gtest/gtest.h>
 

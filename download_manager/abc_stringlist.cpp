@@ -1,4 +1,4 @@
-#include "abc_stringlist.h"
+#include "download_manager/abc_stringlist.h"
 
 #include <cstring>
 

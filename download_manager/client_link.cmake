@@ -1,6 +1,5 @@
 # Client link: the portable record layout, and the Windows message link over it.
 add_library(dm_link_record STATIC ${CMAKE_CURRENT_LIST_DIR}/link_record.cpp)
-target_include_directories(dm_link_record PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 vex_add_gtest(link_record_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/link_record_test.cpp LIBS dm_link_record)
 
 if(WIN32)

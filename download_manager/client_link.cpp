@@ -1,6 +1,6 @@
-#include "client_link.h"
+#include "download_manager/client_link.h"
 
-#include "registry.h"
+#include "platform/registry.h"
 
 #include <algorithm>
 

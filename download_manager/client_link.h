@@ -1,7 +1,7 @@
 #pragma once
 // The message link between the download manager and its clients: registered
 // messages, one shared record per client, and the registry heartbeat.
-#include "link_record.h"
+#include "download_manager/link_record.h"
 
 #include <windows.h>
 

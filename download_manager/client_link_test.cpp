@@ -1,5 +1,5 @@
-#include "client_link.h"
-#include "registry.h"
+#include "download_manager/client_link.h"
+#include "platform/registry.h"
 
 #include <gtest/gtest.h>
 

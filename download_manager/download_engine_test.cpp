@@ -1,4 +1,4 @@
-#include "download_engine.h"
+#include "download_manager/download_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "link_record.h"
+#include "download_manager/link_record.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // In-memory registry with the registry's case-insensitive names, for tests of the
 // settings rules where no system registry exists.
-#include "settings.h"
+#include "download_manager/settings.h"
 
 #include <cstring>
 #include <map>

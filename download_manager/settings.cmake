@@ -2,7 +2,6 @@
 add_library(dm_settings STATIC
   ${CMAKE_CURRENT_LIST_DIR}/abc_stringlist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
-target_include_directories(dm_settings PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
 vex_add_gtest(settings_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp LIBS dm_settings)
 

@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "download_manager/settings.h"
 
 #include <cfloat>
 #include <cmath>

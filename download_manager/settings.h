@@ -1,7 +1,7 @@
 #pragma once
 // Typed, named settings loaded from and saved to a registry key in one go.
 // The registry is reached through TSettingsRegistry so the rules stay portable.
-#include "abc_stringlist.h"
+#include "download_manager/abc_stringlist.h"
 
 #include <cstdint>
 #include <memory>

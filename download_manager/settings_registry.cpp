@@ -1,6 +1,6 @@
-#include "settings_registry.h"
+#include "download_manager/settings_registry.h"
 
-#include "registry.h"
+#include "platform/registry.h"
 
 namespace {
 

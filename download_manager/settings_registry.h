@@ -1,5 +1,5 @@
 #pragma once
 // The settings store's view of the system registry.
-#include "settings.h"
+#include "download_manager/settings.h"
 
 std::shared_ptr<TSettingsRegistry> CreateSystemSettingsRegistry();

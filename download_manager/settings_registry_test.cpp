@@ -1,5 +1,5 @@
-#include "registry.h"
-#include "settings_registry.h"
+#include "platform/registry.h"
+#include "download_manager/settings_registry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "memory_settings_registry.h"
-#include "settings.h"
+#include "download_manager/memory_settings_registry.h"
+#include "download_manager/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 if(WIN32)
   add_library(vex_canvas STATIC ${CMAKE_CURRENT_LIST_DIR}/canvas.cpp)
-  target_include_directories(vex_canvas PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(vex_canvas PUBLIC gdi32 user32)
 endif()
 if(WIN32)

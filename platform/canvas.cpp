@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "platform/canvas.h"
 
 TColor ColorToRGB(TColor c) {
   if (c & clSystemBase) return GetSysColor(static_cast<int>(c & 0xFF));

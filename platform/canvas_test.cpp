@@ -1,10 +1,10 @@
-#include "canvas.h"
+#include "platform/canvas.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "test_surface.h"
+#include "platform/test_surface.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 if(WIN32)
   add_library(vex_controls STATIC ${CMAKE_CURRENT_LIST_DIR}/controls.cpp)
-  target_include_directories(vex_controls PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(vex_controls PUBLIC vex_canvas user32 gdi32)
 endif()
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "platform/canvas.h"
 
 class TObject {
  public:

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "graphic_errors.h"
-#include "streams.h"
+#include "platform/canvas.h"
+#include "platform/graphic_errors.h"
+#include "platform/streams.h"
 
 class TGraphic {
 public:

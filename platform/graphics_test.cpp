@@ -1,9 +1,9 @@
-#include "graphics.h"
+#include "platform/graphics.h"
 
 #include <gtest/gtest.h>
 
-#include "png_fixtures_test.h"
-#include "test_surface.h"
+#include "platform/png_fixtures_test.h"
+#include "platform/test_surface.h"
 
 namespace {
 

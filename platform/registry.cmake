@@ -1,6 +1,5 @@
 if(WIN32)
   add_library(platform_registry STATIC ${CMAKE_CURRENT_LIST_DIR}/registry.cpp)
-  target_include_directories(platform_registry PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(platform_registry PUBLIC advapi32)
 
   vex_add_gtest(registry_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_test.cpp LIBS platform_registry)

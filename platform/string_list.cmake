@@ -1,3 +1,2 @@
 add_library(vex_string_list STATIC ${CMAKE_CURRENT_LIST_DIR}/string_list.cpp)
-target_include_directories(vex_string_list PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 vex_add_gtest(string_list_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/string_list_test.cpp LIBS vex_string_list)

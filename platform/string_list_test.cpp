@@ -1,4 +1,4 @@
-#include "string_list.h"
+#include "platform/string_list.h"
 
 #include <gtest/gtest.h>
 

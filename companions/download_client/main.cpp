@@ -1,6 +1,6 @@
 // Command-line client of the download manager: connects over the message link,
 // hands over download requests and reports every message it hears.
-#include "client_link.h"
+#include "download_manager/client_link.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // A stand-in manager process for link tests and demos: the real start-up routine,
 // heartbeat and link handling, with every request printed instead of downloaded.
-#include "client_link.h"
+#include "download_manager/client_link.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "brevant.h"
-#include "test_signal.h"
+#include "beat_analysis/include/brevant.h"
+#include "beat_analysis/test_signal.h"
 
 // ---- heap accounting: every malloc of the process (the library included) passes here ----
 

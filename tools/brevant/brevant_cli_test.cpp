@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "state_file.h"
-#include "svg_plot.h"
-#include "test_signal.h"
+#include "tools/brevant/state_file.h"
+#include "tools/brevant/svg_plot.h"
+#include "beat_analysis/test_signal.h"
 
 namespace fs = std::filesystem;
 

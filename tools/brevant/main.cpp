@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "brevant.h"
-#include "state_file.h"
-#include "svg_plot.h"
+#include "beat_analysis/include/brevant.h"
+#include "tools/brevant/state_file.h"
+#include "tools/brevant/svg_plot.h"
 
 namespace {
 

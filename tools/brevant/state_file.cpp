@@ -1,4 +1,4 @@
-#include "state_file.h"
+#include "tools/brevant/state_file.h"
 
 #include <cmath>
 #include <cstring>

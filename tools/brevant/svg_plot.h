@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "brevant.h"
+#include "beat_analysis/include/brevant.h"
 
 namespace brevant_cli {
 

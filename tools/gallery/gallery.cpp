@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "BtnFrames.h"
-#include "CommonQuickControls.h"
-#include "DIBmp.h"
-#include "controls.h"
+#include "controls/BtnFrames.h"
+#include "controls/CommonQuickControls.h"
+#include "controls/DIBmp.h"
+#include "platform/controls.h"
 
 namespace {
 
