@@ -10,6 +10,18 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 if(CMAKE_CROSSCOMPILING)
   # Cross-built programs run through Wine, in a prefix that belongs to this build tree.
   set(VEX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(VEX_WINEARCH win64)
+    find_program(VEX_WINE NAMES wine64 PATHS /usr/lib/wine /usr/lib64/wine NO_DEFAULT_PATH)
+    find_program(VEX_WINE NAMES wine64)
+  else()
+    set(VEX_WINEARCH win32)
+    find_program(VEX_WINE NAMES wine)
+  endif()
+  if(NOT VEX_WINE)
+    message(WARNING "No ${VEX_WINEARCH} Wine loader found: the Windows tests of this tree cannot run")
+    set(VEX_WINE wine)
+  endif()
   configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
@@ -58,9 +70,18 @@ endfunction()
 # vex_windows_dll(<target> <def-file>): a DLL named exactly <target>.dll whose exports
 # carry their plain names. The .def file maps each name to its decorated stdcall symbol
 # ("CreateInstance = CreateInstance@4"); mark nothing __declspec(dllexport), or the
-# decorated name is exported beside the plain one.
+# decorated name is exported beside the plain one. x86_64 has one calling convention and
+# no decoration, so there the aliases are dropped from a copy of the file.
 function(vex_windows_dll target def_file)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${target})
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    file(READ ${def_file} def_text)
+    string(REGEX REPLACE "[ \t]*=[ \t]*[A-Za-z_0-9]+@[0-9]+" "" def_text "${def_text}")
+    get_filename_component(def_name ${def_file} NAME)
+    set(def_file ${CMAKE_CURRENT_BINARY_DIR}/${target}-${def_name})
+    file(WRITE ${def_file}.tmp "${def_text}")
+    configure_file(${def_file}.tmp ${def_file} COPYONLY)
+  endif()
   target_sources(${target} PRIVATE ${def_file})
 endfunction()
 
@@ -70,5 +91,5 @@ function(vex_check_exports target)
     return()
   endif()
   add_test(NAME ${target}.exports
-           COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-exports $<TARGET_FILE:${target}> ${ARGN})
+           COMMAND ${CMAKE_SOURCE_DIR}/cmake/check-exports ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}> ${ARGN})
 endfunction()
