@@ -117,8 +117,9 @@ struct TSharedTimerEntry {
   TTimerStep step = nullptr;
   void* control = nullptr;
 };
-static_assert(sizeof(TSharedTimerEntry) == 8);
-static_assert(offsetof(TSharedTimerEntry, step) == 0 && offsetof(TSharedTimerEntry, control) == 4);
+// Two pointer-sized words: 8 bytes on i686, 16 on x86_64.
+static_assert(sizeof(TSharedTimerEntry) == 2 * sizeof(void*));
+static_assert(offsetof(TSharedTimerEntry, step) == 0 && offsetof(TSharedTimerEntry, control) == sizeof(void*));
 
 // One system timer that steps every registered control; it runs while it has entries.
 class TQuickSharedTimer : public TQuickCustomTimer {

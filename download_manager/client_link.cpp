@@ -205,11 +205,16 @@ void TDownloadManager::BroadcastCloseForUpdate() {
     for (size_t i = 0; i < Clients.size(); ++i) SendLinkMessage(Clients[i]->Window, msg, 0, 0, -1);
 }
 
+// Window handles have 32 significant bits in 32- and 64-bit processes alike (the system
+// sign-extends them), so a manager and a client of either kind read the same number.
+int32_t HandleToRegistry(HWND window) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(window)); }
+HWND HandleFromRegistry(int32_t value) { return reinterpret_cast<HWND>(static_cast<intptr_t>(value)); }
+
 void TDownloadManager::Heartbeat(bool stop) {
     platform::TRegistry reg(HKEY_CURRENT_USER);
     if (!reg.OpenKey(HeartbeatKeyPath, true)) return;
     reg.WriteInteger("Last time", stop ? -1 : static_cast<int32_t>(GetTickCount()));
-    reg.WriteInteger("Handle", stop ? 0 : static_cast<int32_t>(reinterpret_cast<uintptr_t>(ManagerWindow)));
+    reg.WriteInteger("Handle", stop ? 0 : HandleToRegistry(ManagerWindow));
 }
 
 bool TDownloadManager::WindowMessage(UINT msg, WPARAM wParam, LPARAM lParam,
@@ -235,7 +240,7 @@ bool ManagerRunning(int32_t& lastTime, HWND& handle, const std::string& heartbea
         return false;
     if (window == 0 || !HeartbeatIsFresh(last, GetTickCount())) return false;
     lastTime = last;
-    handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(window)));
+    handle = HandleFromRegistry(window);
     return true;
 }
 

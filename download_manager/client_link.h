@@ -135,6 +135,10 @@ private:
 
 bool ManagerRunning(int32_t& lastTime, HWND& handle, const std::string& heartbeatKey = HeartbeatKey);
 
+// The heartbeat's "Handle" value, a 32-bit registry integer.
+int32_t HandleToRegistry(HWND window);
+HWND HandleFromRegistry(int32_t value);
+
 // Start-up of a manager process before its window exists: when another manager runs,
 // forward the client window (if any) to it and tell the caller to end.
 enum class TManagerStartup { RunNew, EndAlreadyRunning };

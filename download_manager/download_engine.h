@@ -43,25 +43,38 @@ struct TEngineOps {
                                       int64_t knownTotal);
 };
 
-// The instance as the engine lays it out: 32-bit words, of which the manager uses 0, 2-4, 6, 8 and 9.
+// The instance as the engine lays it out: pointer-sized words (4 bytes in a 32-bit engine, 8 in a
+// 64-bit one), of which the manager uses 0, 2-4, 6, 8 and 9. The port is an int32 at the start of word 3.
 struct TEngineInstance {
     const TEngineOps* Ops;
-    uint32_t Word1;
+    uintptr_t Word1;
     const char* ProxyHost;
-    int32_t ProxyPort;
+    alignas(void*) int32_t ProxyPort;
     void* UserData;
-    uint32_t Word5;
+    uintptr_t Word5;
     TEngineCallback Callback;
-    uint32_t Word7;
+    uintptr_t Word7;
     char* Text1;
     char* Text2;
 };
 
-static_assert(sizeof(void*) == 4, "the engine interface is 32-bit");
-static_assert(offsetof(TEngineOps, Install) == 5 * 4 && offsetof(TEngineOps, BeginDownload) == 6 * 4);
-static_assert(offsetof(TEngineInstance, ProxyHost) == 2 * 4 && offsetof(TEngineInstance, ProxyPort) == 3 * 4);
-static_assert(offsetof(TEngineInstance, UserData) == 4 * 4 && offsetof(TEngineInstance, Callback) == 6 * 4);
-static_assert(offsetof(TEngineInstance, Text1) == 8 * 4 && offsetof(TEngineInstance, Text2) == 9 * 4);
+constexpr size_t EngineWord = sizeof(void*);
+static_assert(sizeof(TEngineOps) == 7 * EngineWord && offsetof(TEngineOps, Install) == 5 * EngineWord &&
+              offsetof(TEngineOps, BeginDownload) == 6 * EngineWord);
+static_assert(sizeof(TEngineInstance) == 10 * EngineWord);
+static_assert(offsetof(TEngineInstance, ProxyHost) == 2 * EngineWord &&
+              offsetof(TEngineInstance, ProxyPort) == 3 * EngineWord);
+static_assert(offsetof(TEngineInstance, UserData) == 4 * EngineWord &&
+              offsetof(TEngineInstance, Callback) == 6 * EngineWord);
+static_assert(offsetof(TEngineInstance, Text1) == 8 * EngineWord && offsetof(TEngineInstance, Text2) == 9 * EngineWord);
+#if defined(_WIN32) && !defined(_WIN64)
+// The 32-bit numbers that engines loaded by today's hosts are built against.
+static_assert(sizeof(TEngineInstance) == 40 && offsetof(TEngineInstance, ProxyPort) == 12 &&
+              offsetof(TEngineInstance, Text2) == 36 && offsetof(TEngineOps, BeginDownload) == 24);
+#elif defined(_WIN64)
+static_assert(sizeof(TEngineInstance) == 80 && offsetof(TEngineInstance, ProxyPort) == 24 &&
+              offsetof(TEngineInstance, Text2) == 72 && offsetof(TEngineOps, BeginDownload) == 48);
+#endif
 
 using TAddInstance = TEngineInstance*(__stdcall*)(void* owner);
 

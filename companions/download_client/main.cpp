@@ -20,7 +20,7 @@ void Say(const char* format, ...) {
     std::fflush(stdout);
 }
 
-unsigned long HandleValue(HWND h) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(h)); }
+unsigned long long HandleValue(HWND h) { return reinterpret_cast<uintptr_t>(h); }
 
 struct TOptions {
     std::vector<TDownloadRequest> Requests;
@@ -130,7 +130,7 @@ public:
 
     void ClientConnected(HWND window, int32_t number) override {
         if (Connected || !TrustedManager(window)) {
-            Say("ignored connect from %lu", HandleValue(window));
+            Say("ignored connect from %llu", HandleValue(window));
             return;
         }
         try {
@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
     HWND running;
     const bool found = ManagerRunning(lastTime, running, o.HeartbeatKey);
     if (o.Probe) {
-        if (found) Say("manager running handle=%lu", HandleValue(running));
+        if (found) Say("manager running handle=%llu", HandleValue(running));
         else Say("no manager");
         return found ? 0 : 1;
     }

@@ -32,15 +32,15 @@ std::string Bounded(const char* text, size_t max = 4096) {
 }
 
 struct Instance {
-    // Words read and written by the manager, in its order.
+    // Pointer-sized words read and written by the manager, in its order.
     const void* Ops;
-    uint32_t Word1;
+    uintptr_t Word1;
     const char* ProxyHost;
-    int32_t ProxyPort;
+    alignas(void*) int32_t ProxyPort;
     void* UserData;
-    uint32_t Word5;
+    uintptr_t Word5;
     Callback OnEvent;
-    uint32_t Word7;
+    uintptr_t Word7;
     char* Text1;
     char* Text2;
     // Private state.
