@@ -3,6 +3,7 @@
 
 #include "controls/BtnFrames.h"
 #include "controls/QuickControls.h"
+#include "controls/SelectorModel.h"
 
 constexpr int kNoDefaultValue = 0x7FFFFFFF;
 

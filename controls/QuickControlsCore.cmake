@@ -1,2 +1,4 @@
-add_library(quick_controls_core STATIC ${CMAKE_CURRENT_LIST_DIR}/QuickControlsCore.cpp)
-vex_add_gtest(QuickControlsCore_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/QuickControlsCore_test.cpp LIBS quick_controls_core)
+add_library(quick_controls_core STATIC ${CMAKE_CURRENT_LIST_DIR}/QuickControlsCore.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/SelectorModel.cpp)
+vex_add_gtest(QuickControlsCore_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/QuickControlsCore_test.cpp
+              ${CMAKE_CURRENT_LIST_DIR}/SelectorModel_test.cpp LIBS quick_controls_core)

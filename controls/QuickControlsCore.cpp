@@ -50,12 +50,6 @@ int GlassSideWeight(int l, int h) {
   return RoundHalfEven((std::pow(11.0, 1.0 - static_cast<double>(l) / (h - 1)) - 1.0) * 25.6);
 }
 
-int ValueFromFraction(int min, int max, int64_t f) {
-  if (max < min) return min;
-  int64_t v = min + ((f * (static_cast<int64_t>(max) - min + 1)) >> 16);
-  return static_cast<int>(std::clamp<int64_t>(v, min, max));
-}
-
 bool ParseStylusFlag(const std::string& text) {
   size_t i = 0, n = text.size();
   while (i < n && text[i] == ' ') ++i;

@@ -1,5 +1,6 @@
-// Portable core of the quick controls: colour-set arithmetic, the selector's
-// fraction mapping, arrow and band geometry and the relative-mouse state machine.
+// Portable core of the quick controls: colour-set arithmetic, arrow and band
+// geometry and the relative-mouse state machine. The selector's value protocol
+// lives in SelectorModel, the arithmetic of dragging in DragModel.
 #pragma once
 
 #include <cstdint>
@@ -40,9 +41,6 @@ TColorSet MakeColorSet(Color c, int depth);
 Color TwoBandRow(Color top, Color bottom, int row, int h);
 // Blend weight of the glass fill's side pixels on row l of h rows.
 int GlassSideWeight(int l, int h);
-
-// Min + ((f * (Max - Min + 1)) >> 16), kept within Min..Max.
-int ValueFromFraction(int min, int max, int64_t f);
 
 // The stored "UseStylus" text as a decimal integer; anything else is off.
 bool ParseStylusFlag(const std::string& text);

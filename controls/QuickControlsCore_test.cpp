@@ -74,20 +74,6 @@ TEST(BandFills, TwoBandRowsAndGlassSides) {
   EXPECT_EQ(GlassSideWeight(5, 11), 59);  // (11^0.5 - 1) * 25.6 = 59.3
 }
 
-TEST(Selector, ValueFromFraction) {
-  struct Case { int min, max; int64_t f; int want; } cases[] = {
-      {0, 127, 65536, 127},  // not 128
-      {0, 127, 0, 0},
-      {0, 127, 32768, 64},
-      {-10, 10, 32768, -10 + 10},
-      {0, 1, 32767, 0},
-      {0, 1, 32768, 1},
-      {5, 5, 65536, 5},
-      {0, 127, -100, 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ValueFromFraction(c.min, c.max, c.f), c.want) << c.f;
-}
-
 TEST(Arrow, SpansPerDirectionAndSize) {
   // Size 5: three columns, one-pixel base, half-thickness 0, 1, 2.
   EXPECT_EQ(ArrowSpans(10, 10, false, 0, 5),
