@@ -2,10 +2,36 @@
 
 // ---- TCustomSelector ----
 
+void TCustomSelector::SetRange(int min, int max) {
+  const int oldMin = Min(), oldMax = Max(), oldValue = Value();
+  FModel.SetRange(min, max, quick::TRangeValue::Keep);  // the subclass's limit applies
+  Commit(ConstrainValue(Value()), TValueNotify::Silent);
+  if (Value() == oldValue && (Min() != oldMin || Max() != oldMax)) ShowValue();
+}
+
+void TCustomSelector::ChangeValue(int v, TValueNotify notify) { Commit(ConstrainValue(v), notify); }
+
+void TCustomSelector::Commit(int v, TValueNotify notify) {
+  if (FModel.StoreValue(v) == quick::TValueChange::Unchanged) return;
+  ValueChanged(notify);
+  ShowValue();
+  if (notify == TValueNotify::Notify) NotifyChange();
+}
+
 void TCustomSelector::ResetToDefault() {
+  BeginGesture();
   // Without a default there is nothing to go back to; the release still counts.
-  if (FDefaultValue != kNoDefaultValue) ChangeValue(FDefaultValue, true);
+  if (FModel.HasDefault()) ChangeValue(FModel.DefaultValue(), TValueNotify::Notify);
   if (OnRelease) OnRelease(this);
+  EndGesture();
+}
+
+void TCustomSelector::BeginGesture() {
+  if (FGesture.Begin() == quick::TGestureEdge::Outer && OnGestureBegin) OnGestureBegin(this);
+}
+
+void TCustomSelector::EndGesture() {
+  if (FGesture.End() == quick::TGestureEdge::Outer && OnGestureEnd) OnGestureEnd(this);
 }
 
 // ---- borders ----

@@ -3,24 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// The smallest real selector: clamps and reports changes.
+// The smallest real selector: the base owns the rule; this logs its hook and paints.
 class Selector : public TCustomSelector {
  public:
-  Selector(int min, int max) {
-    FMin = min;
-    FMax = max;
-  }
+  Selector(int min, int max) { SetRange(min, max); }
   std::vector<std::string> log;
-  void ChangeValue(int v, bool notify) override {
-    v = std::max(FMin, std::min(FMax, v));
-    log.push_back("change " + std::to_string(v) + (notify ? " notify" : ""));
-    if (v == FValue) return;
-    FValue = v;
-    if (notify && OnChange) OnChange(this);
+  void Paint() override { log.push_back("paint"); }
+
+ protected:
+  void ValueChanged(TValueNotify notify) override {
+    log.push_back("change " + std::to_string(Value()) + (notify == TValueNotify::Notify ? " notify" : ""));
   }
 };
 
@@ -53,6 +50,147 @@ TEST(Selector, ValueDefaultAndReset) {
 
   EXPECT_EQ(s.ValueFromFraction(65536), 127);
   EXPECT_EQ(s.ValueFromFraction(0), 0);
+}
+
+// A selector shown on a form, so that an immediate repaint really paints.
+struct ShownSelector : ::testing::Test {
+  TForm form;
+  Selector* s = nullptr;
+  void SetUp() override {
+    form.Popup = true;
+    form.SetBounds(1040, 480, 120, 60);
+    s = new Selector(0, 127);
+    s->SetBounds(10, 10, 29, 29);
+    s->SetParent(&form);
+    form.Show();
+    ValidateRect(form.Handle(), nullptr);
+    s->SetValue(10);
+    s->OnChange = [this](TObject* sender) {
+      EXPECT_EQ(sender, s);
+      s->log.push_back("OnChange");
+    };
+    s->OnRelease = [this](TObject*) { s->log.push_back("OnRelease"); };
+    s->OnGestureBegin = [this](TObject*) { s->log.push_back("begin"); };
+    s->OnGestureEnd = [this](TObject*) { s->log.push_back("end"); };
+    s->log.clear();
+  }
+  std::vector<std::string> Take() { return std::exchange(s->log, {}); }
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(ShownSelector, ChangeValueStoresShowsAndReportsOncePerChange) {
+  struct Case { int request; TValueNotify notify; int want; Log log; } cases[] = {
+      {64, TValueNotify::Notify, 64, {"change 64 notify", "paint", "OnChange"}},
+      {64, TValueNotify::Notify, 64, {}},  // unchanged: nothing at all
+      {500, TValueNotify::Silent, 127, {"change 127", "paint"}},
+      {300, TValueNotify::Notify, 127, {}},  // limited onto the value it holds
+      {-5, TValueNotify::Notify, 0, {"change 0 notify", "paint", "OnChange"}},
+  };
+  for (const auto& c : cases) {
+    s->ChangeValue(c.request, c.notify);
+    EXPECT_EQ(s->Value(), c.want) << c.request;
+    EXPECT_EQ(Take(), c.log) << c.request;
+  }
+  // The calls written with a flag take the same route.
+  s->ChangeValue(3, true);
+  EXPECT_EQ(Take(), (Log{"change 3 notify", "paint", "OnChange"}));
+  s->ChangeValue(4, false);
+  s->SetValue(5);
+  EXPECT_EQ(Take(), (Log{"change 4", "paint", "change 5", "paint"}));
+}
+
+TEST_F(ShownSelector, RangeSettersLimitTheValueSilentlyAndRepaint) {
+  s->SetMax(5);
+  EXPECT_EQ(s->Value(), 5);
+  EXPECT_EQ(Take(), (Log{"change 5", "paint"}));
+  s->SetMin(-20);  // the value stays; the look may not
+  EXPECT_EQ(s->Value(), 5);
+  EXPECT_EQ(Take(), (Log{"paint"}));
+  s->SetRange(-20, 5);
+  EXPECT_EQ(Take(), Log{});
+  s->SetMin(30);  // Max follows
+  EXPECT_EQ(s->Max(), 30);
+  EXPECT_EQ(s->Value(), 30);
+  EXPECT_EQ(Take(), (Log{"change 30", "paint"}));
+  s->SetMax(-1);  // Min follows
+  EXPECT_EQ(s->Min(), -1);
+  EXPECT_EQ(s->Value(), -1);
+}
+
+TEST_F(ShownSelector, AResetIsOneGestureAndNestsInsideAnother) {
+  s->SetDefaultValue(64);
+  s->ResetToDefault();
+  EXPECT_EQ(Take(), (Log{"begin", "change 64 notify", "paint", "OnChange", "OnRelease", "end"}));
+  EXPECT_FALSE(s->InGesture());
+
+  // A drag with a key held and a reset inside it: one pair, closed by the last end.
+  s->BeginGesture();  // mouse
+  s->BeginGesture();  // key
+  s->SetDefaultValue(7);
+  s->ResetToDefault();
+  s->EndGesture();  // mouse
+  EXPECT_TRUE(s->InGesture());
+  s->EndGesture();  // key
+  EXPECT_EQ(Take(), (Log{"begin", "change 7 notify", "paint", "OnChange", "OnRelease", "end"}));
+  s->EndGesture();  // stray
+  s->BeginGesture();
+  s->EndGesture();
+  EXPECT_EQ(Take(), (Log{"begin", "end"}));
+}
+
+// The rules of later selectors that differ from the base's, through its hooks.
+class ListSelector : public Selector {  // an index that may run past Max
+ public:
+  using Selector::Selector;
+  int requests = 0;
+
+ protected:
+  int ConstrainValue(int v) override {
+    ++requests;  // a list refreshes its caption on every request
+    return v < 0 ? 0 : v;
+  }
+};
+
+class ToggleSelector : public Selector {  // shows itself later, reports as a click
+ public:
+  using Selector::Selector;
+
+ protected:
+  void ShowValue() override { Invalidate(); }
+  void NotifyChange() override {
+    if (OnClick) OnClick(this);
+  }
+};
+
+TEST_F(ShownSelector, HooksCarryTheRulesOfListsAndToggles) {
+  auto* list = new ListSelector(0, 1);
+  list->SetParent(&form);
+  list->ChangeValue(5, TValueNotify::Notify);
+  EXPECT_EQ(list->Value(), 5);
+  list->ChangeValue(5, TValueNotify::Notify);
+  list->ChangeValue(-3, TValueNotify::Silent);
+  EXPECT_EQ(list->Value(), 0);
+  EXPECT_EQ(list->requests, 3);
+  list->SetValue(2);
+  list->SetRange(0, 0);  // the list's own limit decides, not the range
+  EXPECT_EQ(list->Value(), 2);
+
+  auto* toggle = new ToggleSelector(0, 1);
+  toggle->SetBounds(50, 10, 20, 20);
+  toggle->SetParent(&form);
+  ValidateRect(form.Handle(), nullptr);
+  toggle->log.clear();
+  int clicks = 0, changes = 0;
+  toggle->OnClick = [&](TObject*) { ++clicks; };
+  toggle->OnChange = [&](TObject*) { ++changes; };
+  toggle->ChangeValue(1, TValueNotify::Notify);
+  EXPECT_EQ(toggle->log, (Log{"change 1 notify"}));  // not painted yet
+  EXPECT_NE(GetUpdateRect(form.Handle(), nullptr, FALSE), 0);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(changes, 0);
+  toggle->ChangeValue(7, TValueNotify::Notify);  // still 1
+  EXPECT_EQ(clicks, 1);
 }
 
 constexpr TColor kBack = RGB(255, 0, 255);
