@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "beat_analysis/call_convention.h"
 #include "beat_analysis/event_list.h"
 #include "beat_analysis/result_codes.h"
 

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "beat_analysis/call_convention.h"
 #include "beat_analysis/event_list.h"
 
 namespace brevant {

@@ -1,5 +1,4 @@
 add_library(brevant_dsp STATIC ${CMAKE_CURRENT_LIST_DIR}/dsp_layer.cpp)
-target_link_libraries(brevant_dsp PUBLIC brevant_event_list)
 
 vex_add_gtest(dsp_layer_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/dsp_layer_test.cpp LIBS brevant_dsp)
 

@@ -13,7 +13,7 @@
 // in-place split-radix real FFT.
 #include <cstdint>
 
-#include "beat_analysis/event_list.h"  // BREVANT_CALL
+#include "beat_analysis/call_convention.h"
 #include "beat_analysis/result_codes.h"
 
 namespace brevant {

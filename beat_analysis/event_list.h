@@ -2,13 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "beat_analysis/call_convention.h"
 #include "beat_analysis/result_codes.h"
-
-#if defined(_WIN32)
-#define BREVANT_CALL __stdcall
-#else
-#define BREVANT_CALL
-#endif
 
 namespace brevant {
 
