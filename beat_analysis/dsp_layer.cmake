@@ -1,4 +1,9 @@
-add_library(brevant_dsp STATIC ${CMAKE_CURRENT_LIST_DIR}/dsp_layer.cpp)
+add_library(brevant_dsp STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/dsp_layer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dsp_cpu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dsp_vector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dsp_fft_core.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dsp_split_radix.cpp)
 
 vex_add_gtest(dsp_layer_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/dsp_layer_test.cpp LIBS brevant_dsp)
 
