@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "beat_analysis/beat_tracker.h"
+#include "beat_analysis/finite.h"
 #include "beat_analysis/include/brevant.h"
 #include "beat_analysis/onset_detector.h"
 #include "beat_analysis/tempo_estimator.h"
@@ -21,15 +22,6 @@
 namespace brevant {
 
 namespace {
-
-float FoldTempo(float t) {
-    if (!(t > 0.0f) || !std::isfinite(t)) return 0.0f;
-    while (t > 180.0f) t *= 0.5f;
-    while (t < 50.0f) t *= 2.0f;
-    return t;
-}
-
-bool Finite(float v) { return std::isfinite(v); }
 
 static_assert(sizeof(TrackerAgent) * kAgentCount == kAgentBlockSize);
 
@@ -110,7 +102,7 @@ float BeatAnalyser::RunEstimator() const {
     TempoEstimator* est = nullptr;
     if (TempoEstimator::Create(3, 2048, 256, bufferedFrames_, sampleRate_, &est) != OK || !est) return 0.0f;
     est->Process(monoBuffer_);
-    const float t = FoldTempo(est->GetTempo());
+    const float t = est->GetTempo();  // folded
     TempoEstimator::Destroy(est);
     return t;
 }
@@ -253,11 +245,11 @@ std::int32_t BREVANT_CALL BeatAnalyser::GetState(EventRecord** onsets, std::int3
 }
 
 bool BeatAnalyser::ValidState(const EventRecord* onsets, std::int32_t onsetCount, const void* agents, float exponent) {
-    if (onsetCount < 0 || (onsetCount > 0 && !onsets) || !agents || !Finite(exponent)) return false;
+    if (onsetCount < 0 || (onsetCount > 0 && !onsets) || !agents || !IsFinite(exponent)) return false;
     std::int32_t last = std::numeric_limits<std::int32_t>::min();
     for (std::int32_t i = 0; i < onsetCount; ++i) {
         const EventRecord& r = onsets[i];
-        if (r.position < last || !Finite(r.value) || !Finite(r.aux1) || !Finite(r.aux2)) return false;
+        if (r.position < last || !IsFinite(r.value) || !IsFinite(r.aux1) || !IsFinite(r.aux2)) return false;
         last = r.position;
     }
     TrackerAgent block[kAgentCount];
@@ -266,7 +258,7 @@ bool BeatAnalyser::ValidState(const EventRecord* onsets, std::int32_t onsetCount
         const float fields[] = {a.lastBeat, a.period, a.nextBeat, a.multiple, a.inverseMultiple,
                                 a.tempo, a.confidence, a.matchQuality};
         for (float v : fields)
-            if (!Finite(v)) return false;
+            if (!IsFinite(v)) return false;
     }
     return true;
 }
@@ -299,7 +291,7 @@ std::int32_t BREVANT_CALL BeatAnalyser::SetTempo(float bpm) {
 std::int32_t BREVANT_CALL BeatAnalyser::TrackBeats(float gain, std::int32_t startPosition, bool keepBackward,
                                                    bool adaptiveSmoothing) {
     if (!analysed_ || onsetList_->count() < 7) return ERR_NOT_READY;
-    if (!Finite(gain)) return ERR_INVALID;
+    if (!IsFinite(gain)) return ERR_INVALID;
     if (!EnsureTracker()) return ERR_NO_MEMORY;
     auto anchor = [&] {
         if (gain != 0.0f)
@@ -328,7 +320,7 @@ bool BeatAnalyser::Trackable() const {
     const float minPeriod = 0.5f * 30.0f * static_cast<float>(sampleRate_) / kMaxTempo;
     for (std::int32_t i = 0; i < kAgentCount; ++i) {
         const TrackerAgent& a = tracker_->agents()[i];
-        if (!(a.period >= minPeriod) || !Finite(a.period) || !Finite(a.nextBeat)) return false;
+        if (!(a.period >= minPeriod) || !IsFinite(a.period) || !IsFinite(a.nextBeat)) return false;
     }
     return true;
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "beat_analysis/finite.h"
+
 namespace brevant {
 
 namespace {
@@ -30,8 +32,6 @@ std::int32_t ToInt(double v) {
     return static_cast<std::int32_t>(v);
 }
 
-bool Finite(float v) { return std::isfinite(v); }
-
 }  // namespace
 
 BeatTracker::BeatTracker(EventList& onsetList, EventList& beatList, float tempo, std::int32_t sampleRate)
@@ -56,7 +56,7 @@ void BeatTracker::InitAgents() {
     const double sr = sampleRate_;
     double unit = 0.0;
     double confidence = 0.4;
-    if (initialTempo_ > 0.0f && Finite(initialTempo_)) {
+    if (IsPositiveFinite(initialTempo_)) {
         unit = 30.0 * sr / initialTempo_;
     } else {
         auto interval = [&](std::int32_t i) { return static_cast<double>(onsetList_.Interval(i)); };
@@ -321,13 +321,13 @@ void BeatTracker::Load(float tempo, const void* agentBlock, float exponent) {
     // A block from outside may hold anything; keep every field finite and every multiple usable.
     for (std::int32_t i = 0; i < kAgents; ++i) {
         TrackerAgent& a = agents_[i];
-        if (!(a.multiple > 0.0f) || !Finite(a.multiple)) a.multiple = kMultiples[i];
-        if (!Finite(a.inverseMultiple)) a.inverseMultiple = 1.0f / a.multiple;
+        if (!IsPositiveFinite(a.multiple)) a.multiple = kMultiples[i];
+        if (!IsFinite(a.inverseMultiple)) a.inverseMultiple = 1.0f / a.multiple;
         for (float* f : {&a.lastBeat, &a.period, &a.nextBeat, &a.tempo, &a.confidence, &a.matchQuality})
-            if (!Finite(*f)) *f = 0.0f;
+            if (!IsFinite(*f)) *f = 0.0f;
     }
-    exponent_ = (exponent > 0.0f && Finite(exponent)) ? std::min(exponent, kExponentCap) : 1.0f;
-    if (tempo > 0.0f && Finite(tempo)) {
+    exponent_ = IsPositiveFinite(exponent) ? std::min(exponent, kExponentCap) : 1.0f;
+    if (IsPositiveFinite(tempo)) {
         for (TrackerAgent& a : agents_) {
             a.period = Store(a.multiple * 30.0 * sampleRate_ / tempo);
             a.tempo = tempo;
@@ -371,7 +371,7 @@ std::int32_t BREVANT_CALL BeatTracker::Start(float tempo, float gain, const void
                                              std::int32_t startPosition) {
     Load(tempo, agentBlock, exponent);
     const double anchor = AnchorOf(startPosition);
-    gain_ = gain > 0.01f && Finite(gain) ? gain : 0.01f;
+    gain_ = gain > 0.01f && IsFinite(gain) ? gain : 0.01f;
     Anchor(anchor);
     return 0;
 }

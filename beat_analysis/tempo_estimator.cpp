@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "beat_analysis/finite.h"
+
 namespace brevant {
 
 namespace {
@@ -244,7 +246,7 @@ void TempoEstimator::Process(const float* samples) {
 }
 
 float TempoEstimator::Fold(float tempo) {
-    if (!(tempo > 0.0f) || !std::isfinite(tempo)) return 0.0f;
+    if (!IsPositiveFinite(tempo)) return 0.0f;
     while (tempo > 180.0f) tempo *= 0.5f;
     while (tempo < 50.0f) tempo *= 2.0f;
     return tempo;
