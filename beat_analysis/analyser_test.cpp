@@ -14,6 +14,8 @@
 
 using namespace brevant;
 using brevant::testing::DrumPattern;
+using brevant::testing::Drums;
+using brevant::testing::IsTempoOrOctave;
 using brevant::testing::SynthDrums;
 
 namespace {
@@ -48,20 +50,6 @@ void Feed(BeatAnalyser& a, const std::vector<float>& mono, std::int32_t block, s
         ASSERT_EQ(a.AddSamples(ptrs.data(), n), OK);
         pos += static_cast<std::size_t>(n);
     }
-}
-
-std::vector<float> Drums(float bpm, double seconds, std::int32_t rate = 44100) {
-    DrumPattern p;
-    p.sampleRate = rate;
-    p.bpm = bpm;
-    p.frames = static_cast<std::int32_t>(seconds * rate);
-    return SynthDrums(p);
-}
-
-bool IsOctaveOf(float tempo, float bpm, float tolerance) {
-    for (float f : {0.25f, 0.5f, 1.0f, 2.0f, 4.0f})
-        if (std::fabs(tempo - bpm * f) <= tolerance * f) return true;
-    return false;
 }
 
 std::vector<BeatInfo> Beats(BeatAnalyser& a) {
@@ -208,10 +196,10 @@ TEST(Analyser, DrumPatternYieldsItsTempoAndBeatsOnTheHits) {
         auto a = Make(c.rate, 2);
         const auto mono = Drums(c.bpm, 20.0, c.rate);
         Feed(*a, mono, 4096);
-        EXPECT_TRUE(IsOctaveOf(a->EstimateTempo(), c.bpm, 2.0f)) << a->EstimateTempo();
+        EXPECT_TRUE(IsTempoOrOctave(a->EstimateTempo(), c.bpm, 2.0, 2)) << a->EstimateTempo();
         EXPECT_EQ(a->Analyse(true), OK);
         const float tempo = a->GetTempo();
-        EXPECT_TRUE(IsOctaveOf(tempo, c.bpm, 2.0f)) << tempo;
+        EXPECT_TRUE(IsTempoOrOctave(tempo, c.bpm, 2.0, 2)) << tempo;
         EXPECT_EQ(a->GetTempoRelation(), 0);
 
         ASSERT_EQ(a->TrackBeats(1.1f, 0, false, true), OK);
@@ -224,7 +212,7 @@ TEST(Analyser, DrumPatternYieldsItsTempoAndBeatsOnTheHits) {
         for (const BeatInfo& b : beats) {
             const double k = std::round((b.position - first) / half);
             if (std::fabs(b.position - (first + k * half)) <= tolerance) ++onGrid;
-            EXPECT_TRUE(IsOctaveOf(b.tempo, c.bpm, 4.0f)) << b.tempo;
+            EXPECT_TRUE(IsTempoOrOctave(b.tempo, c.bpm, 4.0, 2)) << b.tempo;
             EXPECT_GE(b.weight, 0.0f);
             EXPECT_LE(b.weight, 1.0f);
         }
@@ -451,7 +439,7 @@ TEST(Analyser, SetTempoThenAnalyseWithoutEstimateKeepsThatTempo) {
     Feed(*a, Drums(120, 12.0), 4096);
     a->Analyse(false);
     EXPECT_TRUE(a->hasBuffer());  // only an estimate releases it
-    EXPECT_TRUE(IsOctaveOf(a->GetTempo(), 120.0f, 2.0f)) << a->GetTempo();
+    EXPECT_TRUE(IsTempoOrOctave(a->GetTempo(), 120.0, 2.0, 2)) << a->GetTempo();
     EXPECT_EQ(a->GetTempoRelation(), 0);  // no estimate: every distance is the tempo itself
 
     for (float bad : {-1.0f, 1e9f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {

@@ -25,11 +25,7 @@ struct DetectorPtr {
 // Decaying noise bursts at the given sample positions over a faint noise floor.
 std::vector<float> Clicks(std::int32_t frames, const std::vector<std::int32_t>& at, float floor = 1e-3f) {
     std::vector<float> out(static_cast<std::size_t>(frames));
-    std::uint32_t seed = 99u;
-    auto noise = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-    };
+    brevant::testing::Lcg noise{99u};
     for (auto& s : out) s = noise() * floor;
     for (std::int32_t p : at) {
         float env = 0.9f;
@@ -382,14 +378,11 @@ TEST(OnsetDetector, AgreesWithAPlainDetectorWrittenFromTheRules) {
     // Twelve seconds, quieter after the statistics are renormalised at six; soft clicks at uneven
     // places and echoes shortly after loud ones give rejected and refractory candidates too.
     const std::int32_t frames = 12 * 44100;
-    brevant::testing::DrumPattern p;
-    p.bpm = 131.0f;
-    p.frames = frames;
-    std::vector<float> signal = brevant::testing::SynthDrums(p);
+    std::vector<float> signal = brevant::testing::Drums(131.0f, 12.0);
     std::vector<std::int32_t> at;
-    std::uint32_t seed = 7u;
+    brevant::testing::Lcg rng{7u};
     for (std::int32_t pos = 3000; pos < frames - 5000;) {
-        seed = seed * 1664525u + 1013904223u;
+        const std::uint32_t seed = rng.Next();
         at.push_back(pos);
         if (seed % 3 == 0) at.push_back(pos + 3000 + static_cast<std::int32_t>(seed % 2000));  // echo
         pos += 7000 + static_cast<std::int32_t>(seed % 9000);

@@ -7,7 +7,10 @@
 #include <numbers>
 #include <vector>
 
+#include "beat_analysis/test_signal.h"
+
 using namespace brevant;
+using brevant::testing::IsTempoOrOctave;
 
 namespace {
 
@@ -33,19 +36,11 @@ Estimate RunEstimator(const std::vector<float>& samples, std::int32_t rate, std:
     return r;
 }
 
-struct Lcg {
-    std::uint32_t seed = 2024u;
-    float operator()() {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-    }
-};
-
 // A kick (decaying 55 Hz tone with a noise click) on every beat and a noise burst between beats.
 std::vector<float> Drums(double bpm, std::int32_t rate, double seconds) {
     std::vector<float> out(static_cast<std::size_t>(seconds * rate), 0.0f);
     const double period = 60.0 * rate / bpm;
-    Lcg noise;
+    brevant::testing::Lcg noise{2024u};
     for (int beat = 0;; ++beat) {
         const auto start = static_cast<std::size_t>(0.05 * rate + beat * period);
         if (start >= out.size()) break;
@@ -78,12 +73,6 @@ std::vector<float> HighBursts(double bpm, std::int32_t rate, double seconds) {
         }
     }
     return out;
-}
-
-bool IsTempoOrOctave(float tempo, double bpm) {
-    for (double f : {0.5, 1.0, 2.0})
-        if (std::fabs(tempo - bpm * f) <= 0.02 * bpm * f) return true;
-    return false;
 }
 
 }  // namespace
@@ -141,7 +130,7 @@ TEST(TempoEstimator, DrumPatternsGiveTheirTempo) {
     for (const double bpm : {120.0, 95.0}) {
         for (const std::int32_t rate : {44100, 22050}) {
             const Estimate r = RunEstimator(Drums(bpm, rate, 24.0), rate);
-            EXPECT_TRUE(IsTempoOrOctave(r.folded, bpm)) << bpm << " BPM at " << rate << " Hz gave " << r.folded;
+            EXPECT_TRUE(IsTempoOrOctave(r.folded, bpm, 0.02 * bpm)) << bpm << " BPM at " << rate << " Hz gave " << r.folded;
         }
     }
 }

@@ -1,10 +1,19 @@
 #pragma once
-// Deterministic drum patterns for tests and benchmarks. Only +, * and integer arithmetic, so
-// every build (x87-free i686 and x86-64) produces the same bits.
+// Deterministic drum patterns for tests and benchmarks, and the tempo check they are read with.
+// The signals use only +, * and integer arithmetic, so every build (x87-free i686 and x86-64)
+// produces the same bits.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace brevant::testing {
+
+// The noise of every test signal: uniform in [-1, 1), the same sequence for the same seed.
+struct Lcg {
+    std::uint32_t seed;
+    std::uint32_t Next() { return seed = seed * 1664525u + 1013904223u; }
+    float operator()() { return static_cast<float>(Next() >> 8) / 8388608.0f - 1.0f; }
+};
 
 struct DrumPattern {
     std::int32_t sampleRate = 44100;
@@ -27,11 +36,7 @@ inline std::vector<float> SynthDrums(const DrumPattern& p) {
     const double period = 60.0 * p.sampleRate / p.bpm;
     const double w = 2.0 * 3.14159265358979 * 60.0 / p.sampleRate;
     const float c2 = 2.0f * SmallCos(w);
-    std::uint32_t seed = 12345u;
-    auto noise = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-    };
+    Lcg noise{12345u};
     const std::int32_t kickLen = p.sampleRate / 4, hatLen = p.sampleRate / 20;
     for (int beat = 0;; ++beat) {
         const auto start = static_cast<std::int64_t>(p.offsetSeconds * p.sampleRate + beat * period);
@@ -57,6 +62,25 @@ inline std::vector<float> SynthDrums(const DrumPattern& p) {
         }
     }
     return out;
+}
+
+// The default pattern (hats, first hit at 0.1 s) at a tempo, for a length in seconds.
+inline std::vector<float> Drums(float bpm, double seconds, std::int32_t rate = 44100) {
+    DrumPattern p;
+    p.sampleRate = rate;
+    p.bpm = bpm;
+    p.frames = static_cast<std::int32_t>(seconds * rate);
+    return SynthDrums(p);
+}
+
+// Whether tempo is bpm or bpm times 2^k for |k| <= octaves, within tolerance BPM scaled by 2^k
+// too: a detector may well settle on half or double the played tempo.
+inline bool IsTempoOrOctave(double tempo, double bpm, double tolerance, int octaves = 1) {
+    for (int k = -octaves; k <= octaves; ++k) {
+        const double f = std::ldexp(1.0, k);
+        if (std::fabs(tempo - bpm * f) <= tolerance * f) return true;
+    }
+    return false;
 }
 
 }  // namespace brevant::testing

@@ -90,15 +90,11 @@ double CpuSeconds() {
 }
 
 int WriteWav(const char* path, double seconds) {
-    brevant::testing::DrumPattern p;
-    p.bpm = 124.0f;
-    p.frames = static_cast<std::int32_t>(seconds * 44100);
-    const auto mono = brevant::testing::SynthDrums(p);
+    const auto mono = brevant::testing::Drums(124.0f, seconds);
     std::vector<float> inter(mono.size() * 2);
-    std::uint32_t seed = 99;
+    brevant::testing::Lcg noise{99u};
     for (std::size_t i = 0; i < mono.size(); ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        const float hiss = (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f) * 0.02f;
+        const float hiss = noise() * 0.02f;
         inter[2 * i] = 0.4f * mono[i] + hiss;
         inter[2 * i + 1] = 0.3f * mono[i] - hiss;
     }

@@ -57,10 +57,7 @@ protected:
 
     // A drum pattern at 120 BPM; channel c carries the signal scaled by 1 / (c + 1).
     fs::path WriteAudio(const std::string& name, int format, int rate, int channels, double seconds = 12.0) const {
-        brevant::testing::DrumPattern p;
-        p.sampleRate = rate;
-        p.frames = static_cast<std::int32_t>(seconds * rate);
-        const auto mono = brevant::testing::SynthDrums(p);
+        const auto mono = brevant::testing::Drums(120.0f, seconds, rate);
         std::vector<float> inter(mono.size() * static_cast<std::size_t>(channels));
         for (std::size_t i = 0; i < mono.size(); ++i)
             for (int c = 0; c < channels; ++c) inter[i * channels + c] = 0.45f * mono[i] / static_cast<float>(c + 1);
@@ -79,12 +76,6 @@ protected:
 
     fs::path dir_;
 };
-
-bool IsOctaveOf(double tempo, double bpm) {
-    for (double f : {0.5, 1.0, 2.0})
-        if (std::fabs(tempo - bpm * f) <= 2.0 * f) return true;
-    return false;
-}
 
 double TableTempo(const std::string& out) {
     const auto at = out.find("tempo:");
@@ -125,7 +116,7 @@ TEST_F(Cli, ReadsEveryCommonFormatRateAndChannelCount) {
         const auto path = WriteAudio(c.name, c.format, c.rate, c.channels);
         const Outcome r = Brevant("'" + path.string() + "'");
         ASSERT_EQ(r.exit, 0) << r.err;
-        EXPECT_TRUE(IsOctaveOf(TableTempo(r.out), 120.0)) << r.out.substr(0, 300);
+        EXPECT_TRUE(brevant::testing::IsTempoOrOctave(TableTempo(r.out), 120.0, 2.0)) << r.out.substr(0, 300);
         EXPECT_NE(r.out.find("sample rate:    " + std::to_string(c.rate) + " Hz"), std::string::npos);
         EXPECT_GT(Lines(r.out, "    ").size(), 20u);  // beat rows
     }
