@@ -1,7 +1,7 @@
 if(WIN32)
   add_library(quick_controls STATIC ${CMAKE_CURRENT_LIST_DIR}/QuickControls.cpp)
   target_link_libraries(quick_controls PUBLIC quick_controls_core vex_controls vex_string_list
-                        platform_registry controls_dibmp shell32)
+                        platform_registry platform_module controls_dibmp shell32)
   # The cursors belong to the module that uses the controls, so every program or
   # library linking this compiles the resource script itself.
   target_sources(quick_controls INTERFACE ${CMAKE_CURRENT_LIST_DIR}/QuickControls.rc)

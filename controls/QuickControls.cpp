@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "controls/DIBmp.h"
+#include "platform/module.h"
 #include "platform/registry.h"
 
 namespace {
@@ -368,18 +369,9 @@ bool ReadUseStylus(const char* path) {
 
 // ---- cursors ----
 
-namespace {
-HMODULE ThisModule() {
-  HMODULE m = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&ThisModule), &m);
-  return m;
-}
-}  // namespace
-
 void InstallQuickCursors() {
   static const char* const names[] = {"SELDOWN", "SELUPDOWN", "SELUP"};
-  HMODULE m = ThisModule();
+  HMODULE m = platform::CodeModule();
   for (int i = 0; i < 3; ++i) {
     if (HCURSOR c = LoadCursorA(m, names[i])) Screen().SetCursors(crSelDown + i, c);
   }

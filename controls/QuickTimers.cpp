@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/module.h"
+
 namespace controls {
 
 LRESULT CALLBACK QuickTimerWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
@@ -40,16 +42,9 @@ TQuickTimer* g_repeat = nullptr;
 TQuickSharedTimer* g_smoothing = nullptr;
 int g_smoothingTick = 24;
 
-HINSTANCE ThisModule() {
-  HMODULE m = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&QuickTimerWindowProc), &m);
-  return m;
-}
-
 bool EnsureTimerWindow() {
   if (g_window.load()) return true;
-  HINSTANCE inst = ThisModule();
+  HINSTANCE inst = platform::CodeModule();
   WNDCLASSW wc{};
   if (GetClassInfoW(inst, kClassName, &wc) && wc.lpfnWndProc != &QuickTimerWindowProc)
     UnregisterClassW(kClassName, inst);
@@ -279,7 +274,7 @@ void QuickTimersShutdown() {
   delete g_smoothing;
   g_smoothing = nullptr;
   if (HWND w = g_window.exchange(nullptr)) DestroyWindow(w);
-  UnregisterClassW(kClassName, ThisModule());
+  UnregisterClassW(kClassName, platform::CodeModule());
 }
 
 }  // namespace controls

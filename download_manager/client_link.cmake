@@ -9,6 +9,7 @@ if(WIN32)
   add_executable(link_manager_host ${CMAKE_CURRENT_LIST_DIR}/link_manager_host/main.cpp)
   target_link_libraries(link_manager_host PRIVATE dm_client_link)
 
-  vex_add_gtest(client_link_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/client_link_test.cpp LIBS dm_client_link)
+  vex_add_gtest(client_link_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/client_link_test.cpp
+                LIBS dm_client_link platform_module)
   add_dependencies(client_link_test download_client link_manager_host)
 endif()

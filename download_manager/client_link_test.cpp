@@ -1,4 +1,5 @@
 #include "download_manager/client_link.h"
+#include "platform/module.h"
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +8,6 @@
 #include <thread>
 
 namespace {
-
-std::string ProgramFolder() {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string p(path, n);
-    return p.substr(0, p.find_last_of("\\/") + 1);
-}
 
 void PumpFor(DWORD ms, const std::function<bool()>& done = [] { return false; }) {
     const DWORD start = GetTickCount();
@@ -49,7 +43,7 @@ TRun RunProgram(const std::string& exe, const std::string& args, const std::func
     si.hStdError = writeEnd;
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi{};
-    std::string path = ProgramFolder() + exe;
+    std::string path = platform::ProgramFolder() + exe;
     std::string cmd = "\"" + path + "\" " + args;
     if (!CreateProcessA(path.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
         CloseHandle(readEnd);
@@ -355,7 +349,7 @@ TEST_F(ClientLink, SecondManagerEndsAtOnceAndForwardsOnlyAGivenClient) {
 TEST_F(ClientLink, ClientStartsAManagerWhenNoneRuns) {
     manager.reset();  // nothing runs under this test's heartbeat key
     TRun run = RunProgram("download_client.exe",
-                          "--heartbeat-key \"" + key + "\" --listen 400 --manager \"" + ProgramFolder() +
+                          "--heartbeat-key \"" + key + "\" --listen 400 --manager \"" + platform::ProgramFolder() +
                               "link_manager_host.exe\" --manager-args \"--heartbeat-key " + key +
                               " --first-number " + std::to_string(firstNumber) + "\" --url http://h/started");
     EXPECT_EQ(run.ExitCode, 0u) << run.Output;

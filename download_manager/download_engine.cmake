@@ -1,5 +1,6 @@
 if(WIN32)
   add_library(dm_download_engine STATIC ${CMAKE_CURRENT_LIST_DIR}/download_engine.cpp)
+  target_link_libraries(dm_download_engine PUBLIC platform_module)
 
   # A stand-in engine for the binding tests, placed as VexDownload.dll in a folder of its own
   # so that it never meets the real engine library of the build folder.

@@ -5,20 +5,6 @@
 
 const char* const EngineLibraryName = "VexDownload.dll";
 
-std::string ProgramFolder() {
-    std::vector<char> path(MAX_PATH);
-    for (;;) {
-        DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return std::string();
-        if (n < path.size()) {
-            std::string p(path.data(), n);
-            size_t cut = p.find_last_of("\\/");
-            return cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 bool TDownloadEngine::Load(const std::string& folder) {
     Unload();
     std::string path = folder;

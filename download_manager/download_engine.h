@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/module.h"
+
 enum TEngineEvent : int32_t {
     DE_None = 0,
     DE_Start = 1,
@@ -84,9 +86,6 @@ constexpr size_t EngineProxyHostMax = 4096;
 
 extern const char* const EngineLibraryName;
 
-// The folder of the running program, ending in a backslash.
-std::string ProgramFolder();
-
 class TDownloadEngine {
 public:
     TDownloadEngine() = default;
@@ -96,7 +95,7 @@ public:
 
     // Loads folder + "VexDownload.dll" with file-error boxes suppressed; false when the
     // library or its "addinstance" export is missing.
-    bool Load(const std::string& folder = ProgramFolder());
+    bool Load(const std::string& folder = platform::ProgramFolder());
     bool Loaded() const { return FAddInstance != nullptr; }
     HMODULE Module() const { return FModule; }
 

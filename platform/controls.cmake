@@ -1,6 +1,6 @@
 if(WIN32)
   add_library(vex_controls STATIC ${CMAKE_CURRENT_LIST_DIR}/controls.cpp)
-  target_link_libraries(vex_controls PUBLIC vex_canvas user32 gdi32)
+  target_link_libraries(vex_controls PUBLIC vex_canvas platform_module user32 gdi32)
 endif()
 
 if(WIN32)

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/module.h"
+
 namespace {
 
 const char kWindowClass[] = "VexWindow";
@@ -22,24 +24,13 @@ LRESULT CALLBACK VexWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
 namespace {
 
-// The module holding this code. Classes are registered for it, not for the
-// program: a plug-in library may be unloaded and loaded again, and a class
-// left behind would send messages to code that is gone.
-HINSTANCE ThisModule() {
-  static const HINSTANCE module = [] {
-    HMODULE m = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&VexWindowProc), &m);
-    return m ? m : GetModuleHandleA(nullptr);
-  }();
-  return module;
-}
+using platform::CodeModule;
 
 struct ClassRegistration {
   const char* name;
   bool registered = false;
   ~ClassRegistration() {
-    if (registered) UnregisterClassA(name, ThisModule());
+    if (registered) UnregisterClassA(name, CodeModule());
   }
 };
 
@@ -49,7 +40,7 @@ void RegisterWindowClass() {
   WNDCLASSA wc{};
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = VexWindowProc;
-  wc.hInstance = ThisModule();
+  wc.hInstance = CodeModule();
   wc.lpszClassName = kWindowClass;
   reg.registered = RegisterClassA(&wc) != 0;
 }
@@ -247,7 +238,7 @@ TWinControl* TWinControl::FromHandle(HWND h) {
   DWORD pid = 0;
   GetWindowThreadProcessId(h, &pid);
   if (pid != GetCurrentProcessId()) return nullptr;
-  if (reinterpret_cast<HINSTANCE>(GetClassLongPtrA(h, GCLP_HMODULE)) != ThisModule()) return nullptr;
+  if (reinterpret_cast<HINSTANCE>(GetClassLongPtrA(h, GCLP_HMODULE)) != CodeModule()) return nullptr;
   return SelfOf(h);
 }
 
@@ -276,7 +267,7 @@ void TWinControl::CreateWnd() {
   // The procedure learns the object from the creation parameter, so that the
   // first messages (WM_NCCREATE, WM_NCCALCSIZE) already reach it.
   FHandle = CreateWindowExA(p.ExStyle, kWindowClass, p.Caption.c_str(), p.Style, FLeft, FTop,
-                            FWidth, FHeight, parent, nullptr, ThisModule(), this);
+                            FWidth, FHeight, parent, nullptr, CodeModule(), this);
   if (!FHandle) return;
   for (TControl* c : FControls)
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->HandleNeeded();
