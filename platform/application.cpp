@@ -7,6 +7,12 @@ namespace {
 
 const char kAppClass[] = "VexApplication";
 
+bool IsWithin(const TControl* c, const TControl* outer) {
+  for (; c; c = c->Parent())
+    if (c == outer) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string GetLongHint(const std::string& hint) {
@@ -126,6 +132,16 @@ void TApplication::ControlDestroying(TControl* c) {
     if (TWinControl* w = c->WindowControl(); w && w->HandleAllocated() && GetCapture() == w->FHandle)
       ReleaseCapture();
   }
+}
+
+void TApplication::ControlRemoved(TControl* c) {
+  if (IsWithin(FCaptureControl, c)) {
+    TControl* lost = FCaptureControl;
+    SetCaptureControl(nullptr);
+    lost->FClicked = false;
+    lost->CaptureLost();
+  }
+  if (IsWithin(FMouseControl, c)) SetMouseControl(nullptr);
 }
 
 void TApplication::HandleException(TObject* sender) {

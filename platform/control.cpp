@@ -23,7 +23,11 @@ TControl::~TControl() {
 
 void TControl::SetParent(TWinControl* parent) {
   if (parent == FParent) return;
-  if (FParent) FParent->RemoveControl(this);
+  if (FParent) {
+    // While it still knows its window, so that the window's capture is released.
+    Application().ControlRemoved(this);
+    FParent->RemoveControl(this);
+  }
   if (parent) parent->InsertControl(this);
   if (FParentColor && FParent) ParentColorChanged();
 }

@@ -1,6 +1,21 @@
 // The window-class layer: controls with bounds and parent, windowless (graphic)
 // controls painted by their parent, windowed controls, forms, the application
 // object and the screen. Only what the owner-drawn control library needs.
+//
+// Who owns what:
+// - A control belongs to its parent. Deleting a windowed control deletes its children
+//   first, topmost first, while its window still exists; children are made with new.
+// - A child deleted before its parent takes itself out of the parent's list and out of
+//   the application's mouse tracking, so the parent never deletes it again.
+// - SetParent(nullptr) gives the control back to the caller, who must delete it. It
+//   leaves the parent's list; a windowed one loses its window (and its children theirs)
+//   and makes a top-level one when next asked; the mouse tracking lets go of it and of
+//   everything inside it, telling it that its capture was taken and the mouse left.
+//   SetParent(other) does the same, then hands the control to the other parent; a
+//   windowed one gets its window there at once when that parent has one.
+// - A control without parent (a form, or one placed in a foreign window with
+//   SetParentWindow) belongs to whoever made it. Application() and Screen() are the
+//   process's own.
 #pragma once
 
 #include <windows.h>
@@ -310,6 +325,9 @@ class TApplication : public TObject {
 
   // Controls being destroyed drop out of the tracking.
   void ControlDestroying(TControl* c);
+  // A control leaving its parent, with everything inside it, drops out of the tracking
+  // as if its capture had been taken and the mouse had left it.
+  void ControlRemoved(TControl* c);
 
   // The error that a message handler let out: to OnException when assigned,
   // else shown in a message box. Call only inside a catch block.

@@ -248,6 +248,95 @@ TEST_F(ControlsTest, WheelTurnsReachTheWindowsHandler) {
   EXPECT_EQ(at.y, 70);
 }
 
+// Logs its own deletion, and the mouse notices a windowed control hears.
+template <class Base>
+class Named : public Base {
+ public:
+  Named(std::string name, TWinControl* parent, RECT b) : FName(std::move(name)) {
+    this->SetBounds(b.left, b.top, b.right - b.left, b.bottom - b.top);
+    this->SetParent(parent);
+  }
+  ~Named() override { gLog.push_back(FName + ".deleted"); }
+  void MouseEnter() override { gLog.push_back(FName + ".enter"); }
+  void MouseLeave() override { gLog.push_back(FName + ".leave"); }
+  void CaptureLost() override { gLog.push_back(FName + ".lost"); }
+
+ private:
+  std::string FName;
+};
+using NamedGraphic = Named<TGraphicControl>;
+using NamedWindow = Named<TWinControl>;
+
+TEST_F(ControlsTest, AParentDeletesItsChildrenAndNeverOneDeletedOrTakenOutBefore) {
+  auto* panel = new NamedWindow("panel", form, RECT{0, 0, 100, 100});
+  new NamedGraphic("inner", panel, RECT{0, 0, 10, 10});
+  auto* first = new NamedGraphic("first", panel, RECT{10, 0, 20, 10});
+  auto* kept = new NamedGraphic("kept", panel, RECT{20, 0, 30, 10});
+  auto* moved = new NamedWindow("moved", panel, RECT{30, 0, 40, 10});
+  const HWND oldWindow = moved->Handle();
+  ASSERT_EQ(GetParent(oldWindow), panel->Handle());
+
+  delete first;  // unlinks itself
+  EXPECT_EQ(panel->ControlCount(), 3);
+  kept->SetParent(nullptr);  // ours again
+  EXPECT_EQ(kept->Parent(), nullptr);
+  moved->SetParent(form);  // the form's now, in a window of its own under the form's
+  EXPECT_FALSE(IsWindow(oldWindow));
+  EXPECT_EQ(GetParent(moved->Handle()), form->Handle());
+  EXPECT_EQ(panel->ControlCount(), 1);
+
+  delete panel;  // its own destructor body runs before the base deletes the children
+  EXPECT_EQ(gLog, (std::vector<std::string>{"first.deleted", "panel.deleted", "inner.deleted"}));
+  delete form;
+  form = nullptr;
+  EXPECT_EQ(gLog.back(), "moved.deleted");
+  EXPECT_FALSE(IsWindow(oldWindow));
+  gLog.clear();
+  delete kept;
+  EXPECT_EQ(gLog, (std::vector<std::string>{"kept.deleted"}));
+
+  // A windowed control taken out loses its window and makes a top-level one when asked.
+  Host other;
+  auto* alone = new NamedWindow("alone", &other, RECT{0, 0, 10, 10});
+  const HWND child = alone->Handle();
+  alone->SetParent(nullptr);
+  EXPECT_FALSE(alone->HandleAllocated());
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_EQ(GetParent(alone->Handle()), nullptr);
+  EXPECT_EQ(GetWindowLongA(alone->Handle(), GWL_STYLE) & WS_CHILD, 0);
+  EXPECT_EQ(other.ControlCount(), 0);
+  delete alone;
+}
+
+TEST_F(ControlsTest, AControlTakenOutOfItsWindowLetsGoOfTheMouseAndTheOthersHearItAgain) {
+  new Probe(form, "b", RECT{100, 10, 140, 50}, RGB(0, 0, 255));
+  // Pressed on a graphic control, and on a windowed one whose window holds the capture.
+  struct Case {
+    TControl* taken;
+    HWND window;
+    std::vector<std::string> heard;
+  };
+  auto* a = new Probe(form, "a", RECT{10, 10, 50, 50}, RGB(255, 0, 0));
+  auto* w = new NamedWindow("w", form, RECT{10, 60, 50, 90});
+  Case cases[] = {{a, form->Handle(), {"a.lost", "a.leave"}}, {w, w->Handle(), {"w.lost", "w.leave"}}};
+  for (const Case& c : cases) {
+    SendMessageA(c.window, WM_MOUSEMOVE, 0, At(20, 20));
+    SendMessageA(c.window, WM_LBUTTONDOWN, MK_LBUTTON, At(20, 20));
+    ASSERT_EQ(Application().CaptureControl(), c.taken);
+    gLog.clear();
+    c.taken->SetParent(nullptr);
+    EXPECT_EQ(Application().CaptureControl(), nullptr);
+    EXPECT_EQ(Application().MouseControl(), nullptr);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(gLog, c.heard);
+    gLog.clear();
+    Send(WM_MOUSEMOVE, 0, 110, 20);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"b.enter", "b.move(10,10)"}));
+    Send(WM_MOUSEMOVE, 0, 5, 95);  // back on the form, so that b is left before the next case
+    delete c.taken;
+  }
+}
+
 class Counting : public Host {
  public:
   int seen = 0;
