@@ -5,7 +5,7 @@
 
 const char* const MySettingsKey = "Software\\Quorvane\\Vex Download Manager";
 
-std::unique_ptr<TSetting> CreateSetting(const std::string& name, int kind) {
+std::unique_ptr<TSetting> CreateSetting(const std::string& name, TSettingKind kind) {
     switch (kind) {
     case skString: return std::make_unique<TStringSetting>(name);
     case skInt: return std::make_unique<TIntSetting>(name);
@@ -32,6 +32,7 @@ std::unique_ptr<TSetting> CopyField(const TSetting& f) {
     case skInt: copy->SetDefaultInt("", f.GetDefaultInt("")); break;
     case skBool: copy->SetDefaultBool("", f.GetDefaultBool("")); break;
     case skFloat: copy->SetDefaultFloat("", f.GetDefaultFloat("")); break;
+    default: break;
     }
     copy->Reset();
     return copy;
@@ -45,6 +46,27 @@ float ToSingle(double d) {
 }
 
 }  // namespace
+
+// ---- TSetting ----
+
+void TSetting::SetCount(int) {}
+std::string TSetting::GetString(int, const std::string&) const { return {}; }
+void TSetting::SetString(int, const std::string&, const std::string&) {}
+int32_t TSetting::GetInt(int, const std::string&) const { return 0; }
+void TSetting::SetInt(int, const std::string&, int32_t) {}
+bool TSetting::GetBool(int, const std::string&) const { return false; }
+void TSetting::SetBool(int, const std::string&, bool) {}
+float TSetting::GetFloat(int, const std::string&) const { return 0; }
+void TSetting::SetFloat(int, const std::string&, float) {}
+bool TSetting::GetDefaultBool(const std::string&) const { return false; }
+void TSetting::SetDefaultBool(const std::string&, bool) {}
+int32_t TSetting::GetDefaultInt(const std::string&) const { return 0; }
+void TSetting::SetDefaultInt(const std::string&, int32_t) {}
+std::string TSetting::GetDefaultString(const std::string&) const { return {}; }
+void TSetting::SetDefaultString(const std::string&, const std::string&) {}
+float TSetting::GetDefaultFloat(const std::string&) const { return 0; }
+void TSetting::SetDefaultFloat(const std::string&, float) {}
+void TSetting::Delete(int) {}
 
 // ---- TRecordListSetting ----
 
@@ -70,7 +92,7 @@ TSetting* TRecordListSetting::ItemField(int index, const std::string& field) con
     return i < 0 ? nullptr : static_cast<TSetting*>(item.Objects(i));
 }
 
-TSetting* TRecordListSetting::AddField(const std::string& field, int kind) {
+TSetting* TRecordListSetting::AddField(const std::string& field, TSettingKind kind) {
     if (kind < skString || kind > skFloat) return nullptr;
     auto s = CreateSetting(field, kind);
     if (Template.AddSortedObject(field, s.get()) < 0) return nullptr;
@@ -141,7 +163,7 @@ TCustomSettings::TCustomSettings() { FNames.CaseFolding = false; }
 
 TCustomSettings::~TCustomSettings() { ClearSettings(); }
 
-TSetting* TCustomSettings::AddSetting(const std::string& name, int kind) {
+TSetting* TCustomSettings::AddSetting(const std::string& name, TSettingKind kind) {
     for (int i = 0; i < FNames.Count(); ++i) {
         auto* s = static_cast<TSetting*>(FNames.Objects(i));
         if (SameTextAscii(s->Name, name)) return s->Kind == kind ? s : nullptr;
@@ -152,7 +174,7 @@ TSetting* TCustomSettings::AddSetting(const std::string& name, int kind) {
     return s.release();
 }
 
-TSetting* TCustomSettings::AddRecordField(const std::string& list, const std::string& field, int kind) {
+TSetting* TCustomSettings::AddRecordField(const std::string& list, const std::string& field, TSettingKind kind) {
     TSetting* s = FindSetting(list);
     if (!s || s->Kind != skRecordList) return nullptr;
     auto* records = static_cast<TRecordListSetting*>(s);
@@ -189,7 +211,7 @@ void TCustomSettings::ClearSettings() {
 }
 
 template <typename F>
-bool TCustomSettings::Declare(const std::string& name, int kind, F setDefault) {
+bool TCustomSettings::Declare(const std::string& name, TSettingKind kind, F setDefault) {
     // AddSetting matches names ignoring case, so only a grown list means a new setting;
     // an existing one keeps the value it holds.
     const int before = FNames.Count();
@@ -212,7 +234,7 @@ bool TCustomSettings::DeclareString(const std::string& name, const std::string& 
 bool TCustomSettings::DeclareFloat(const std::string& name, float def) {
     return Declare(name, skFloat, [&](TSetting& s) { s.SetDefaultFloat("", def); });
 }
-bool TCustomSettings::DeclareList(const std::string& name, int kind) {
+bool TCustomSettings::DeclareList(const std::string& name, TSettingKind kind) {
     return kind >= skStringList && kind <= skFloatList && AddSetting(name, kind) != nullptr;
 }
 bool TCustomSettings::DeclareRecordList(const std::string& name) {
@@ -319,7 +341,10 @@ bool TRegSettings::ResolveKey(const std::string& name, TResolvedKey& out) const 
 
 namespace {
 
-int ScalarKindOf(int kind) { return kind >= skStringList && kind <= skFloatList ? kind - 4 : kind; }
+// The kind of one item of a plain list; other kinds are their own.
+TSettingKind ScalarKindOf(TSettingKind kind) {
+    return kind >= skStringList && kind <= skFloatList ? static_cast<TSettingKind>(kind - 4) : kind;
+}
 
 }  // namespace
 
@@ -346,6 +371,7 @@ void TRegSettings::ReadScalar(TSettingsKey& key, const std::string& valueName, T
         if (key.ReadDouble(valueName, v)) s.SetFloat(index, field, ToSingle(v));
         break;
     }
+    default: break;
     }
 }
 
@@ -356,6 +382,7 @@ void TRegSettings::WriteScalar(TSettingsKey& key, const std::string& valueName, 
     case skInt: key.WriteInteger(valueName, s.GetInt(index, field)); break;
     case skBool: key.WriteInteger(valueName, s.GetBool(index, field) ? 1 : 0); break;
     case skFloat: key.WriteDouble(valueName, s.GetFloat(index, field)); break;
+    default: break;
     }
 }
 

@@ -38,41 +38,43 @@ enum TSettingKind : int {
 
 constexpr int MaxSettingListCount = 65536;
 
+// index is the list position and field the record field's name: scalars ignore both,
+// plain lists ignore field. The base gets empty, 0 or false and ignores every set.
 class TSetting {
 public:
-    TSetting(std::string name, int kind) : Name(std::move(name)), Kind(kind) {}
+    TSetting(std::string name, TSettingKind kind) : Name(std::move(name)), Kind(kind) {}
     virtual ~TSetting() = default;
     TSetting(const TSetting&) = delete;
     TSetting& operator=(const TSetting&) = delete;
 
     std::string Name;
-    int Kind;
+    TSettingKind Kind;
 
     virtual int Count() const { return 1; }
-    virtual void SetCount(int) {}
+    virtual void SetCount(int count);
     virtual void Reset() { Clear(); }
-    virtual std::string GetString(int, const std::string&) const { return {}; }
-    virtual void SetString(int, const std::string&, const std::string&) {}
-    virtual int32_t GetInt(int, const std::string&) const { return 0; }
-    virtual void SetInt(int, const std::string&, int32_t) {}
-    virtual bool GetBool(int, const std::string&) const { return false; }
-    virtual void SetBool(int, const std::string&, bool) {}
-    virtual float GetFloat(int, const std::string&) const { return 0; }
-    virtual void SetFloat(int, const std::string&, float) {}
-    virtual bool GetDefaultBool(const std::string&) const { return false; }
-    virtual void SetDefaultBool(const std::string&, bool) {}
-    virtual int32_t GetDefaultInt(const std::string&) const { return 0; }
-    virtual void SetDefaultInt(const std::string&, int32_t) {}
-    virtual std::string GetDefaultString(const std::string&) const { return {}; }
-    virtual void SetDefaultString(const std::string&, const std::string&) {}
-    virtual float GetDefaultFloat(const std::string&) const { return 0; }
-    virtual void SetDefaultFloat(const std::string&, float) {}
-    virtual void Delete(int) {}
+    virtual std::string GetString(int index, const std::string& field) const;
+    virtual void SetString(int index, const std::string& field, const std::string& value);
+    virtual int32_t GetInt(int index, const std::string& field) const;
+    virtual void SetInt(int index, const std::string& field, int32_t value);
+    virtual bool GetBool(int index, const std::string& field) const;
+    virtual void SetBool(int index, const std::string& field, bool value);
+    virtual float GetFloat(int index, const std::string& field) const;
+    virtual void SetFloat(int index, const std::string& field, float value);
+    virtual bool GetDefaultBool(const std::string& field) const;
+    virtual void SetDefaultBool(const std::string& field, bool value);
+    virtual int32_t GetDefaultInt(const std::string& field) const;
+    virtual void SetDefaultInt(const std::string& field, int32_t value);
+    virtual std::string GetDefaultString(const std::string& field) const;
+    virtual void SetDefaultString(const std::string& field, const std::string& value);
+    virtual float GetDefaultFloat(const std::string& field) const;
+    virtual void SetDefaultFloat(const std::string& field, float value);
+    virtual void Delete(int index);
     virtual void Clear() { SetCount(0); }
 };
 
 // Creates a setting of kind 1-9; nullptr for any other code.
-std::unique_ptr<TSetting> CreateSetting(const std::string& name, int kind);
+std::unique_ptr<TSetting> CreateSetting(const std::string& name, TSettingKind kind);
 
 class TStringSetting : public TSetting {
 public:
@@ -122,7 +124,7 @@ public:
 template <typename T>
 class TPlainListSetting : public TSetting {
 public:
-    TPlainListSetting(std::string name, int kind) : TSetting(std::move(name), kind) {}
+    TPlainListSetting(std::string name, TSettingKind kind) : TSetting(std::move(name), kind) {}
     std::vector<T> Items;
     T Default{};
     int Count() const override { return static_cast<int>(Items.size()); }
@@ -188,27 +190,27 @@ public:
 
     TSetting* TemplateField(const std::string& field) const;
     TSetting* ItemField(int index, const std::string& field) const;
-    TSetting* AddField(const std::string& field, int kind);  // nullptr for a kind outside 1-4
+    TSetting* AddField(const std::string& field, TSettingKind kind);  // nullptr for a kind outside 1-4
     void SetCaseFolding(bool on);
 
     int Count() const override { return static_cast<int>(Items.size()); }
     void SetCount(int n) override;
-    std::string GetString(int i, const std::string& f) const override;
-    void SetString(int i, const std::string& f, const std::string& v) override;
-    int32_t GetInt(int i, const std::string& f) const override;
-    void SetInt(int i, const std::string& f, int32_t v) override;
-    bool GetBool(int i, const std::string& f) const override;
-    void SetBool(int i, const std::string& f, bool v) override;
-    float GetFloat(int i, const std::string& f) const override;
-    void SetFloat(int i, const std::string& f, float v) override;
-    bool GetDefaultBool(const std::string& f) const override;
-    void SetDefaultBool(const std::string& f, bool v) override;
-    int32_t GetDefaultInt(const std::string& f) const override;
-    void SetDefaultInt(const std::string& f, int32_t v) override;
-    std::string GetDefaultString(const std::string& f) const override;
-    void SetDefaultString(const std::string& f, const std::string& v) override;
-    float GetDefaultFloat(const std::string& f) const override;
-    void SetDefaultFloat(const std::string& f, float v) override;
+    std::string GetString(int index, const std::string& field) const override;
+    void SetString(int index, const std::string& field, const std::string& value) override;
+    int32_t GetInt(int index, const std::string& field) const override;
+    void SetInt(int index, const std::string& field, int32_t value) override;
+    bool GetBool(int index, const std::string& field) const override;
+    void SetBool(int index, const std::string& field, bool value) override;
+    float GetFloat(int index, const std::string& field) const override;
+    void SetFloat(int index, const std::string& field, float value) override;
+    bool GetDefaultBool(const std::string& field) const override;
+    void SetDefaultBool(const std::string& field, bool value) override;
+    int32_t GetDefaultInt(const std::string& field) const override;
+    void SetDefaultInt(const std::string& field, int32_t value) override;
+    std::string GetDefaultString(const std::string& field) const override;
+    void SetDefaultString(const std::string& field, const std::string& value) override;
+    float GetDefaultFloat(const std::string& field) const override;
+    void SetDefaultFloat(const std::string& field, float value) override;
     void Delete(int index) override;
     void Clear() override { SetCount(0); }
 
@@ -223,8 +225,8 @@ public:
     TCustomSettings(const TCustomSettings&) = delete;
     TCustomSettings& operator=(const TCustomSettings&) = delete;
 
-    virtual TSetting* AddSetting(const std::string& name, int kind);
-    virtual TSetting* AddRecordField(const std::string& list, const std::string& field, int kind);
+    virtual TSetting* AddSetting(const std::string& name, TSettingKind kind);
+    virtual TSetting* AddRecordField(const std::string& list, const std::string& field, TSettingKind kind);
     virtual TSetting* FindSetting(const std::string& name);
     virtual void SetCaseInsensitive(bool on);
     virtual void Load() {}
@@ -238,7 +240,7 @@ public:
     bool DeclareInt(const std::string& name, int32_t def);
     bool DeclareString(const std::string& name, const std::string& def);
     bool DeclareFloat(const std::string& name, float def);
-    bool DeclareList(const std::string& name, int kind);
+    bool DeclareList(const std::string& name, TSettingKind kind);
     bool DeclareRecordList(const std::string& name);
     bool DeclareRecordString(const std::string& list, const std::string& field, const std::string& def);
     bool DeclareRecordInt(const std::string& list, const std::string& field, int32_t def);
@@ -268,7 +270,7 @@ protected:
 private:
     // New scalars start at their default, so reads before Load make sense.
     template <typename F>
-    bool Declare(const std::string& name, int kind, F setDefault);
+    bool Declare(const std::string& name, TSettingKind kind, F setDefault);
 };
 
 struct TResolvedKey {

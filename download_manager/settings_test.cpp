@@ -58,8 +58,8 @@ TEST(Settings, DeclaringAgainReturnsTheSameSettingOrNone) {
     EXPECT_EQ(s.AddSetting("Speed", skInt), a);
     EXPECT_EQ(s.AddSetting("SPEED", skInt), a);  // the name check ignores case
     EXPECT_EQ(s.AddSetting("Speed", skBool), nullptr);
-    EXPECT_EQ(s.AddSetting("Other", 10), nullptr);
-    EXPECT_EQ(s.AddSetting("Other", 0), nullptr);
+    EXPECT_EQ(s.AddSetting("Other", static_cast<TSettingKind>(10)), nullptr);
+    EXPECT_EQ(s.AddSetting("Other", static_cast<TSettingKind>(0)), nullptr);
     EXPECT_EQ(s.Names().Count(), 1);
 
     EXPECT_TRUE(s.DeclareInt("Speed", 9));
