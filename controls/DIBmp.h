@@ -14,46 +14,8 @@
 #include "platform/canvas.h"
 #include "platform/graphics.h"
 
-class TDIBSharedImage : public TSharedImage {
-public:
-    TDIBSharedImage() { PixelFormat = controls::PixelFormat888(); }
-    ~TDIBSharedImage() override;
-
-    // Raises EInvalidGraphicOperation for a refused format, EOutOfResources
-    // ("DIB cannot be made") or EOutOfMemory when storage cannot be had.
-    void NewImage(int width, int height, int bitCount, const controls::TDIBPixelFormat& pixelFormat,
-                  const controls::TColorTable& colorTable, bool compressed, bool memoryImage);
-    void Copy(const TDIBSharedImage& source, bool memoryImage);
-    void Decompress(const TDIBSharedImage& source, bool memoryImage);
-    void ReadFromStream(platform::TStream& stream, bool memoryImage);
-    // Palette handle for the current colour table; 0 without one.
-    HPALETTE GetPalette();
-    void SetColorTable(const controls::TColorTable& table);
-
-    int BitCount = 0;
-    int Width = 0, Height = 0;
-    int WidthBytes = 0, NextLine = 0, Size = 0;
-    std::vector<std::uint8_t> BitmapInfo;
-    int BitmapInfoSize = 0;
-    int ColorTableOffset = 40;
-    controls::TColorTable ColorTable{};
-    int ColorTableCount = 0;
-    controls::TDIBPixelFormat PixelFormat;
-    std::uint8_t* Bits = nullptr;
-    std::uint8_t* TopBits = nullptr;
-    HDC DC = nullptr;
-    HBITMAP Handle = nullptr;
-    HGDIOBJ OldHandle = nullptr;
-    HPALETTE Palette = nullptr;
-    bool PaletteChanged = false;
-    bool Compressed = false;
-    bool MemoryImage = true;
-
-private:
-    void FreeStorage();
-    HGLOBAL FMemory = nullptr;
-    std::vector<std::uint8_t> FCompressedData;
-};
+// The shared image behind a bitmap; the unit and its tests see it (DIBmp_private.h).
+class TDIBSharedImage;
 
 class TDIB : public TGraphic {
 public:
@@ -95,12 +57,12 @@ public:
     int NextLine() const { return FNextLine; }
     int Size() const { return FSize; }
     const controls::TDIBPixelFormat& PixelFormat() const { return FPixelFormatCache; }
-    const controls::TColorTable& ColorTable() const { return FImage->ColorTable; }
+    const controls::TColorTable& ColorTable() const;
     void SetColorTable(const controls::TColorTable& table);
     // Requested format for the next image SetSize makes (16 bits only).
     void SetPixelFormat(const controls::TDIBPixelFormat& pf) { FRequestedFormat = pf; }
     TDIBSharedImage& Image() const { return *FImage; }
-    bool MemoryImage() const { return FImage->MemoryImage; }
+    bool MemoryImage() const;
 
     // Row 0 is the top row. Both flush pending GDI drawing first.
     std::uint8_t* Bits();

@@ -1,4 +1,5 @@
 #include "controls/DIBmp.h"
+#include "controls/DIBmp_private.h"
 
 #include <gtest/gtest.h>
 
