@@ -10,7 +10,9 @@
 using namespace controls;
 using controls::detail::TNewImage;
 
-void TDIB::LoadFromFile(const std::string& name) {
+void TDIB::LoadFromFile(const std::string& name) { LoadFromFile(name, TTgaReadErrors::teIgnore); }
+
+void TDIB::LoadFromFile(const std::string& name, TTgaReadErrors tgaReadErrors) {
     const std::string ext = UpperFileExt(name);
     // ".DIB" is this class's own registered format: reading it through the picture
     // loader would come straight back here.
@@ -19,7 +21,7 @@ void TDIB::LoadFromFile(const std::string& name) {
     } else if (ext == ".PNG") {
         LoadPng(name);
     } else if (ext == ".TGA") {
-        LoadTga(name);
+        LoadTga(name, tgaReadErrors);
     } else {
         TPicture picture;
         picture.LoadFromFile(name);
@@ -56,18 +58,19 @@ void TDIB::LoadPng(const std::string& name) {
     Changed();
 }
 
-void TDIB::LoadTga(const std::string& name) {
+void TDIB::LoadTga(const std::string& name, TTgaReadErrors readErrors) {
+    const bool raise = readErrors == TTgaReadErrors::teRaise;
     Clear();
     std::unique_ptr<platform::TFileStream> file;
     try {
         file = std::make_unique<platform::TFileStream>(name, platform::fmOpenRead);
     } catch (const platform::EStreamError&) {
-        if (TgaReadErrorsRaise) throw;
+        if (raise) throw;
         return;
     }
     std::uint8_t h[18];
     if (file->Read(h, 18) != 18) {
-        if (TgaReadErrorsRaise) throw platform::EReadError();
+        if (raise) throw platform::EReadError();
         return;
     }
     const int type = h[2], width = h[12] | (h[13] << 8), height = h[14] | (h[15] << 8), bits = h[16];
@@ -83,7 +86,7 @@ void TDIB::LoadTga(const std::string& name) {
     std::uint8_t* bits0 = Bits();
     for (int i = 0; i < height; ++i) {
         if (file->Read(row.data(), static_cast<std::int64_t>(stored)) != static_cast<std::int64_t>(stored)) {
-            if (TgaReadErrorsRaise) throw platform::EReadError();
+            if (raise) throw platform::EReadError();
             break;
         }
         std::memcpy(bits0 + static_cast<std::size_t>(height - 1 - i) * FWidthBytes, row.data(), keep);

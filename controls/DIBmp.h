@@ -14,6 +14,10 @@
 #include "platform/canvas.h"
 #include "platform/graphics.h"
 
+// What a failing file read in the TGA loader does: leave the image as far as it got,
+// or raise the platform's I/O error (as the download manager asks).
+enum class TTgaReadErrors { teIgnore, teRaise };
+
 // The shared image behind a bitmap; the unit and its tests see it (DIBmp_private.h).
 class TDIBSharedImage;
 
@@ -38,7 +42,9 @@ public:
     void SetWidth(int width) override;
     void ReadData(platform::TStream& stream) override;
     void WriteData(platform::TStream& stream) override;
+    // TGA read errors are ignored.
     void LoadFromFile(const std::string& name) override;
+    void LoadFromFile(const std::string& name, TTgaReadErrors tgaReadErrors);
     void LoadFromStream(platform::TStream& stream) override;
     void SaveToStream(platform::TStream& stream) override;
     void LoadFromClipboardFormat(UINT format, HANDLE data, HPALETTE palette) override;
@@ -81,17 +87,13 @@ public:
     void SetClipRect(const controls::TPixRect& r) { FClipRect = r; }
     controls::TPixelView View();
 
-    // Whether a failing file read in the TGA loader raises instead of leaving the
-    // image as far as it got (the download manager sets it).
-    static inline bool TgaReadErrorsRaise = false;
-
 protected:
     void SetImage(TDIBSharedImage* image);
     void FlushGdi() const;
 
 private:
     void LoadPng(const std::string& name);
-    void LoadTga(const std::string& name);
+    void LoadTga(const std::string& name, TTgaReadErrors readErrors);
     void BindCanvas();
 
     TDIBSharedImage* FImage = nullptr;

@@ -535,10 +535,9 @@ TEST(DIBFiles, TgaReadsTrueColourRowsBottomFirstAndOnlySizesOtherTypes) {
     tga[2] = 2;
     WriteFile(name, tga.data(), tga.size());
     EXPECT_NO_THROW(d.LoadFromFile(name));
-    TDIB::TgaReadErrorsRaise = true;
-    EXPECT_THROW(d.LoadFromFile(name), platform::EReadError);
-    EXPECT_THROW(d.LoadFromFile(name + ".missing.tga"), platform::EFOpenError);
-    TDIB::TgaReadErrorsRaise = false;
+    EXPECT_NO_THROW(d.LoadFromFile(name + ".missing.tga"));
+    EXPECT_THROW(d.LoadFromFile(name, TTgaReadErrors::teRaise), platform::EReadError);
+    EXPECT_THROW(d.LoadFromFile(name + ".missing.tga", TTgaReadErrors::teRaise), platform::EFOpenError);
 
     tga.assign(18, 0);  // 1 bit per pixel, true colour: rows are cut to fit
     tga[2] = 2, tga[12] = 40, tga[14] = 1, tga[16] = 1;
