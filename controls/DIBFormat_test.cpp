@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
+
+#include "platform/test_errors.h"
+#include "platform/test_streams.h"
 
 using namespace controls;
 using platform::TMemoryStream;
@@ -34,22 +36,6 @@ std::vector<std::uint8_t> InfoStream(int w, int h, int bits, std::uint32_t compr
     for (int i = 0; i < entries; ++i) Put32(v, 0x00010203u * static_cast<std::uint32_t>(i % 85));
     v.insert(v.end(), pixels.begin(), pixels.end());
     return v;
-}
-
-TMemoryStream StreamOf(const std::vector<std::uint8_t>& bytes) {
-    TMemoryStream m;
-    if (!bytes.empty()) m.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    m.SetPosition(0);
-    return m;
-}
-
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
 }
 
 // Reads a whole image the way the bitmap class does; empty when the stream was empty.
@@ -147,7 +133,7 @@ TEST(DIBStream, RefusedHeadersNameTheirFault) {
         {"compressed block cut short", InfoStream(4, 4, 8, kBI_RLE8, 0, {}, 256, px, 100), "Stream read error"},
     };
     for (const auto& c : cases) {
-        TMemoryStream s = StreamOf(c.bytes);
+        TTestStream s(c.bytes);
         TDIBStreamHeader h;
         EXPECT_EQ(ErrorOf([&] { ReadImage(s, h); }), c.error) << c.what;
     }
@@ -168,7 +154,7 @@ TEST(DIBStream, ColourEntriesFollowColoursUsedUpTo256) {
     for (const auto& c : cases) {
         const int wb = DIBWidthBytes(1, c.bits);
         auto bytes = InfoStream(1, 1, c.bits, 0, c.clrUsed, {}, c.stored, std::vector<std::uint8_t>(wb, 0));
-        TMemoryStream s = StreamOf(bytes);
+        TTestStream s(bytes);
         TDIBStreamHeader h;
         ASSERT_TRUE(ReadDIBHeader(s, h)) << c.bits;
         EXPECT_EQ(s.Position(), 40 + 4 * c.expectRead) << c.bits << " " << c.clrUsed;
@@ -185,7 +171,7 @@ TEST(DIBStream, CoreHeaderReadsTripletsAndSixteenBitsDefaultTo555) {
     std::vector<std::uint8_t> core = {12, 0, 0, 0, 3, 0, 1, 0, 1, 0, 8, 0};
     for (int i = 0; i < 256; ++i) core.insert(core.end(), {std::uint8_t(i), std::uint8_t(i / 2), 7});
     core.insert(core.end(), {9, 8, 7, 0});
-    TMemoryStream s = StreamOf(core);
+    TTestStream s(core);
     TDIBStreamHeader h;
     const auto pixels = ReadImage(s, h);
     EXPECT_EQ(h.Width, 3);
@@ -193,10 +179,10 @@ TEST(DIBStream, CoreHeaderReadsTripletsAndSixteenBitsDefaultTo555) {
     EXPECT_EQ(h.ColorTable[9], (TRGBQuad{9, 4, 7, 0}));
     EXPECT_EQ(pixels, (std::vector<std::uint8_t>{9, 8, 7, 0}));
 
-    TMemoryStream s16 = StreamOf(InfoStream(1, 1, 16, 0, 0, {}, 0, {0, 0, 0, 0}));
+    TTestStream s16(InfoStream(1, 1, 16, 0, 0, {}, 0, {0, 0, 0, 0}));
     ASSERT_TRUE(ReadDIBHeader(s16, h));
     EXPECT_EQ(h.PixelFormat, PixelFormat555());
-    TMemoryStream s565 = StreamOf(InfoStream(1, 1, 16, kBI_BITFIELDS, 0, {0xF800, 0x07E0, 0x001F}, 0, {0, 0, 0, 0}));
+    TTestStream s565(InfoStream(1, 1, 16, kBI_BITFIELDS, 0, {0xF800, 0x07E0, 0x001F}, 0, {0, 0, 0, 0}));
     ASSERT_TRUE(ReadDIBHeader(s565, h));
     EXPECT_EQ(h.PixelFormat, PixelFormat565());
 }
@@ -207,8 +193,8 @@ TEST(DIBStream, BottomUpAndTopDownRowsLoadToTheSamePixels) {
     std::vector<std::uint8_t> bottom(top.begin() + 16, top.end());
     bottom.insert(bottom.end(), top.begin() + 8, top.begin() + 16);
     bottom.insert(bottom.end(), top.begin(), top.begin() + 8);
-    TMemoryStream a = StreamOf(InfoStream(2, -3, 24, 0, 0, {}, 0, top));
-    TMemoryStream b = StreamOf(InfoStream(2, 3, 24, 0, 0, {}, 0, bottom));
+    TTestStream a(InfoStream(2, -3, 24, 0, 0, {}, 0, top));
+    TTestStream b(InfoStream(2, 3, 24, 0, 0, {}, 0, bottom));
     TDIBStreamHeader ha, hb;
     EXPECT_EQ(ReadImage(a, ha), top);
     EXPECT_EQ(ReadImage(b, hb), top);
@@ -257,7 +243,7 @@ TEST(DIBStream, RoundTripForEveryBitCount) {
         for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 37 + 11);
         auto bytes = BuildBitmapInfo(w, h, bits, pf, t, false, static_cast<std::int64_t>(pixels.size()));
         bytes.insert(bytes.end(), pixels.begin(), pixels.end());
-        TMemoryStream s = StreamOf(bytes);
+        TTestStream s(bytes);
         TDIBStreamHeader hd;
         EXPECT_EQ(ReadImage(s, hd), pixels) << bits;
         EXPECT_EQ(hd.PixelFormat, pf);
@@ -313,7 +299,7 @@ TEST(DIBStream, DamagedStreamsAreRefusedCleanly) {
 
     int refused = 0, read = 0;
     auto attempt = [&](const std::vector<std::uint8_t>& bytes) {
-        TMemoryStream s = StreamOf(bytes);
+        TTestStream s(bytes);
         TDIBStreamHeader h;
         try {
             ReadImage(s, h, 1 << 20);

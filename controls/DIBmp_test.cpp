@@ -10,32 +10,14 @@
 #include <string>
 
 #include "platform/png_fixtures_test.h"
+#include "platform/test_errors.h"
+#include "platform/test_files.h"
+#include "platform/test_streams.h"
 
 using namespace controls;
 using platform::TMemoryStream;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
-std::string TempName(const std::string& ext) {
-    static int n = 0;
-    char dir[MAX_PATH];
-    GetTempPathA(MAX_PATH, dir);
-    return std::string(dir) + "dibmp_test_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++n) + ext;
-}
-
-void WriteFile(const std::string& name, const void* data, std::size_t n) {
-    platform::TFileStream f(name, platform::fmCreate);
-    f.WriteBuffer(data, static_cast<std::int64_t>(n));
-}
 
 // Distinct colours so a pixel names the row and column it came from.
 void FillPattern(TDIB& d) {
@@ -176,13 +158,9 @@ TEST(DIB, EmptyAndRefusedStreams) {
     EXPECT_TRUE(d.Empty());
 
     TDIB k(2, 2, 24, false);
-    TMemoryStream notBm;
-    notBm.WriteBuffer("XM012345678901234567890", 20);
-    notBm.SetPosition(0);
+    TTestStream notBm("XM012345678901234567890", 20);
     EXPECT_EQ(ErrorOf([&] { k.LoadFromStream(notBm); }), "DIB is invalid");
-    TMemoryStream shortHeader;
-    shortHeader.WriteBuffer("BM0123", 6);
-    shortHeader.SetPosition(0);
+    TTestStream shortHeader("BM0123", 6);
     EXPECT_EQ(ErrorOf([&] { k.LoadFromStream(shortHeader); }), "DIB is invalid");
     EXPECT_EQ(k.Width(), 2);
 }
@@ -232,9 +210,7 @@ TEST(DIB, DamagedDataIsRefusedAndThePreviousImageKept) {
     TDIB d(2, 2, 24, false);
     int refused = 0;
     for (std::size_t cut = 1; cut < n; cut += 7) {
-        TMemoryStream s;
-        s.WriteBuffer(bytes, static_cast<std::int64_t>(cut));
-        s.SetPosition(0);
+        TTestStream s(bytes, cut);
         try {
             d.ReadData(s);
             ADD_FAILURE() << "a stream cut at " << cut << " was read";
@@ -476,20 +452,20 @@ TEST(DIB, PaletteManagerSharesOneHandlePerTable) {
 TEST(DIBFiles, BmpPngTgaAndOtherFormatsLoadAsMemoryImages) {
     TDIB src(3, 2, 24, false);
     FillPattern(src);
-    const std::string bmp = TempName(".bmp");
+    const std::string bmp = TempFileName("dibmp_test", ".bmp");
     src.SaveToFile(bmp);
     TDIB b;
     b.LoadFromFile(bmp);
     EXPECT_TRUE(b.MemoryImage());
     EXPECT_EQ(b.GetPixel(2, 1), src.GetPixel(2, 1));
-    const std::string dib = TempName(".DIB");
+    const std::string dib = TempFileName("dibmp_test", ".DIB");
     CopyFileA(bmp.c_str(), dib.c_str(), FALSE);
     TDIB c;
     c.LoadFromFile(dib);
     EXPECT_EQ(c.GetPixel(2, 1), src.GetPixel(2, 1));
 
-    const std::string png = TempName(".png");
-    WriteFile(png, kPngRgba3x2, sizeof kPngRgba3x2);
+    const std::string png = TempFileName("dibmp_test", ".png");
+    WriteBytes(png, kPngRgba3x2, sizeof kPngRgba3x2);
     TDIB a;
     a.LoadFromFile(png);
     ASSERT_EQ(a.BitCount(), 32);
@@ -497,14 +473,15 @@ TEST(DIBFiles, BmpPngTgaAndOtherFormatsLoadAsMemoryImages) {
     const std::uint8_t* row0 = a.Bits();
     EXPECT_EQ(std::vector<int>(row0, row0 + 12), (std::vector<int>{254, 254, 254, 255, 0, 0, 0, 0, 100, 0, 0, 128}));
 
-    const std::string rgbPng = TempName(".PNG");
-    WriteFile(rgbPng, kPngRgb2x2, sizeof kPngRgb2x2);
+    const std::string rgbPng = TempFileName("dibmp_test", ".PNG");
+    WriteBytes(rgbPng, kPngRgb2x2, sizeof kPngRgb2x2);
     TDIB r;
     r.LoadFromFile(rgbPng);
     EXPECT_EQ(r.BitCount(), 24);
     EXPECT_EQ(r.GetPixel(1, 0), static_cast<std::uint32_t>(RGB(10, 20, 30)));
 
-    EXPECT_EQ(ErrorOf([&] { r.LoadFromFile(TempName(".xyz")); }), "Unknown picture file extension (.xyz)");
+    EXPECT_EQ(ErrorOf([&] { r.LoadFromFile(TempFileName("dibmp_test", ".xyz")); }),
+              "Unknown picture file extension (.xyz)");
     for (const auto& f : {bmp, dib, png, rgbPng}) DeleteFileA(f.c_str());
 }
 
@@ -516,8 +493,8 @@ TEST(DIBFiles, TgaReadsTrueColourRowsBottomFirstAndOnlySizesOtherTypes) {
     tga[16] = 24;
     const std::uint8_t rows[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     tga.insert(tga.end(), rows, rows + 12);
-    const std::string name = TempName(".tga");
-    WriteFile(name, tga.data(), tga.size());
+    const std::string name = TempFileName("dibmp_test", ".tga");
+    WriteBytes(name, tga.data(), tga.size());
     TDIB d;
     d.LoadFromFile(name);
     ASSERT_EQ(d.BitCount(), 24);
@@ -526,14 +503,14 @@ TEST(DIBFiles, TgaReadsTrueColourRowsBottomFirstAndOnlySizesOtherTypes) {
 
     tga[2] = 10;  // compressed: right size, pixels not read
     tga[12] = 5;
-    WriteFile(name, tga.data(), tga.size());
+    WriteBytes(name, tga.data(), tga.size());
     d.LoadFromFile(name);
     EXPECT_EQ(d.Width(), 5);
     EXPECT_EQ(d.Height(), 2);
 
     tga.resize(20);  // cut short
     tga[2] = 2;
-    WriteFile(name, tga.data(), tga.size());
+    WriteBytes(name, tga.data(), tga.size());
     EXPECT_NO_THROW(d.LoadFromFile(name));
     EXPECT_NO_THROW(d.LoadFromFile(name + ".missing.tga"));
     EXPECT_THROW(d.LoadFromFile(name, TTgaReadErrors::teRaise), platform::EReadError);
@@ -542,7 +519,7 @@ TEST(DIBFiles, TgaReadsTrueColourRowsBottomFirstAndOnlySizesOtherTypes) {
     tga.assign(18, 0);  // 1 bit per pixel, true colour: rows are cut to fit
     tga[2] = 2, tga[12] = 40, tga[14] = 1, tga[16] = 1;
     tga.resize(18 + 40, 0xFF);
-    WriteFile(name, tga.data(), tga.size());
+    WriteBytes(name, tga.data(), tga.size());
     d.LoadFromFile(name);
     EXPECT_EQ(d.BitCount(), 1);
     DeleteFileA(name.c_str());
@@ -691,9 +668,7 @@ TEST(DIB, AssignFromGdiBitmapsAndOtherGraphics) {
     (void)bi;
 
     TPngImage png;
-    TMemoryStream s;
-    s.WriteBuffer(kPngRgb2x2, sizeof kPngRgb2x2);
-    s.SetPosition(0);
+    TTestStream s(kPngRgb2x2, sizeof kPngRgb2x2);
     png.LoadFromStream(s);
     TDIB g;
     int changes = 0;

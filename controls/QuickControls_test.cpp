@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "controls/DIBmp.h"
+#include "platform/test_form.h"
+#include "platform/test_registry.h"
+#include "platform/test_surface.h"
 
 namespace {
 
@@ -28,13 +31,9 @@ class Painter : public TQuickGraphicControl {
   }
 };
 
-class Host : public TForm {
+class Host : public TTestForm {
  public:
-  Host() {
-    Popup = true;
-    SetBounds(1040, 860, 200, 120);
-    SetColor(kFormColor);
-  }
+  Host() : TTestForm(RECT{1040, 860, 1240, 980}, kFormColor) {}
 };
 
 struct QuickTest : ::testing::Test {
@@ -83,22 +82,14 @@ TEST_F(QuickTest, QuickRepaintPaintsNowDirectlyOrDoubleBuffered) {
 TEST_F(QuickTest, DoubleBufferedPaintMessageFillsItsExcludedAreaWithTheParentsContent) {
   p->onePixel = true;
   p->PaintOptions = qpDoubleBuffered | qpParentBackground;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, 200, 120);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  RECT all{0, 0, 200, 120};
-  FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  TTestSurface surface(200, 120, RGB(255, 255, 255));
+  const HDC mem = surface.dc;
   form->PaintHandler(mem);  // the opaque control is cut out of the form's own paint
   EXPECT_EQ(p->paints, 1);
   EXPECT_EQ(GetPixel(mem, 20, 10), kPaint);
   EXPECT_EQ(GetPixel(mem, 40, 25), kFormColor);
   EXPECT_EQ(GetPixel(mem, 59, 39), kFormColor);
   EXPECT_EQ(GetPixel(mem, 100, 100), kFormColor);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
 }
 
 TEST_F(QuickTest, InvalidateToRepaintOnlyInvalidatesAndTheParentPaintsIt) {
@@ -223,13 +214,9 @@ TEST_F(QuickTest, WindowedPaintOptions) {
   panel->SetColor(RGB(0, 0, 200));
   panel->SetParent(form);
 
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, 50, 50);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  RECT all{0, 0, 50, 50};
-  auto reset = [&] { FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))); };
+  TTestSurface surface(50, 50, RGB(255, 255, 255));
+  const HDC mem = surface.dc;
+  auto reset = [&] { surface.Fill(50, 50, RGB(255, 255, 255)); };
 
   reset();
   SendMessageA(panel->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), 0);
@@ -256,10 +243,6 @@ TEST_F(QuickTest, WindowedPaintOptions) {
   SendMessageA(panel->Handle(), WM_PAINT, reinterpret_cast<WPARAM>(mem), 0);
   EXPECT_EQ(GetPixel(mem, 1, 1), kPaint);
   EXPECT_EQ(panel->paints, 1);
-
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
 }
 
 class Composer : public TQuickGraphicControl {
@@ -393,7 +376,7 @@ TEST(QuickMouse, HiddenDragWrapsAndRestores) {
 }
 
 TEST(QuickMouse, StylusSettingIsReadFromTheRegistry) {
-  std::string key = "Software\\Quorvane\\Test\\QuickControls" + std::to_string(GetCurrentProcessId());
+  std::string key = TestRegistryKey("stylus");
   auto write = [&](const char* v) {
     HKEY k;
     RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);

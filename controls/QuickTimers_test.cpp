@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/test_messages.h"
+
 using namespace controls;
 
 namespace {
@@ -34,16 +36,6 @@ std::optional<WPARAM> Drain() {
       DispatchMessageW(&m);
   }
   return quit;
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 5000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > limitMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    Drain();
-  }
-  return true;
 }
 
 // Takes the queued timer events out without handling them, as a busy GUI thread would leave them.
@@ -90,7 +82,7 @@ TEST(QuickTimer, DeliversPeriodicEventsOnTheGuiThreadAndStopsCleanly) {
   t.SetEnabled(true);
   ASSERT_TRUE(t.Enabled());
   ASSERT_NE(t.TimerId(), 0u);
-  ASSERT_TRUE(PumpUntil([&] { return r.senders.size() >= 3; }));
+  ASSERT_TRUE(PumpMessagesUntil([&] { return r.senders.size() >= 3; }, 5000));
   EXPECT_EQ(std::set<TQuickCustomTimer*>(r.senders.begin(), r.senders.end()), std::set<TQuickCustomTimer*>{&t});
   EXPECT_EQ(std::set<DWORD>(r.threads.begin(), r.threads.end()), std::set<DWORD>{GetCurrentThreadId()});
 
@@ -227,7 +219,7 @@ TEST(NoOverflow, RealTimerQueuesOneEventWhileTheGuiThreadIsBusyWithoutItEvery) {
     for (const MSG& m : queued) DispatchMessageW(&m);
     EXPECT_EQ(r.senders.size(), queued.size());
 
-    ASSERT_TRUE(PumpUntil([&] { return r.senders.size() > queued.size(); }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return r.senders.size() > queued.size(); }, 5000));
     if (noOverflow)
       EXPECT_GE(r.lastMissed[1], missed);
     else
@@ -370,7 +362,7 @@ TEST(Smoothing, StepsRunAtOnceThenOnTheSharedTick) {
   SetSmoothingTick(5);
   EXPECT_EQ(s->Interval(), 5);
   EXPECT_TRUE(s->Enabled());
-  EXPECT_TRUE(PumpUntil([] { return g_calls.size() >= 4; }));
+  EXPECT_TRUE(PumpMessagesUntil([] { return g_calls.size() >= 4; }, 5000));
 
   StopSmoothing(&c1);
   EXPECT_FALSE(s->Enabled());

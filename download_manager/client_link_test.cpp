@@ -7,19 +7,10 @@
 #include <functional>
 #include <thread>
 
-namespace {
+#include "platform/test_messages.h"
+#include "platform/test_registry.h"
 
-void PumpFor(DWORD ms, const std::function<bool()>& done = [] { return false; }) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-        if (done()) return;
-        DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= ms) return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - elapsed < 50 ? ms - elapsed : 50, QS_ALLINPUT);
-    }
-}
+namespace {
 
 struct TRun {
     std::string Output;
@@ -107,8 +98,7 @@ private:
 class ClientLink : public ::testing::Test {
 protected:
     const TLinkMessages& lm = LinkMessages();
-    std::string key = "Software\\QuorvaneTests\\link_" + std::to_string(GetCurrentProcessId()) + "_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string key = TestRegistryKey("link");
     // Mapping names are shared by the session: keep clear of other test processes.
     int32_t firstNumber = static_cast<int32_t>(GetCurrentProcessId() % 100000) * 1000 + 1;
     TWindow managerWindow;
@@ -331,7 +321,7 @@ TEST_F(ClientLink, SecondManagerEndsAtOnceAndForwardsOnlyAGivenClient) {
     TRun alone = RunProgram("link_manager_host.exe", "--heartbeat-key \"" + key + "\"");
     EXPECT_TRUE(alone.Has("already running")) << alone.Output;
     EXPECT_EQ(alone.ExitCode, 0u);
-    PumpFor(200);
+    PumpMessagesFor(200);
     EXPECT_EQ(connectsSeen, 0);
 
     TFakeClient client;
@@ -340,7 +330,7 @@ TEST_F(ClientLink, SecondManagerEndsAtOnceAndForwardsOnlyAGivenClient) {
         "link_manager_host.exe",
         "--heartbeat-key \"" + key + "\" -HANDLE " + std::to_string(reinterpret_cast<uintptr_t>(client.Window.Handle)));
     EXPECT_TRUE(forwarding.Has("already running: client forwarded")) << forwarding.Output;
-    PumpFor(2000, [&] { return client.Count(lm.MC_Connected) > 0; });
+    PumpMessagesUntil([&] { return client.Count(lm.MC_Connected) > 0; }, 2000);
     EXPECT_EQ(connectsSeen, 1);
     EXPECT_EQ(manager->Clients.size(), 1u);
     EXPECT_EQ(client.Count(lm.MC_Connected), 1);
@@ -361,9 +351,9 @@ TEST_F(ClientLink, ClientStartsAManagerWhenNoneRuns) {
 
     // The started manager ends when its last client leaves and marks the heartbeat stopped.
     int32_t last = 0;
-    PumpFor(3000, [&] {
+    PumpMessagesUntil([&] {
         return platform::TRegistry::ReadIntegerAt(HKEY_CURRENT_USER, key, "Last time", last) && last == -1;
-    });
+    }, 3000);
     EXPECT_EQ(last, -1);
 }
 

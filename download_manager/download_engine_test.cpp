@@ -8,6 +8,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/test_files.h"
+
 namespace {
 
 struct TEventRecorder {
@@ -138,9 +140,7 @@ TEST_F(EngineBinding, InstallUsesBothTextBuffers) {
 TEST_F(EngineBinding, DownloadFileWritesTheFile) {
     TEngineInstance* e = engine.CreateInstance(&owner, &recorder, OnEvent);
     ASSERT_NE(e, nullptr);
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::string file = std::string(temp) + "engine_test_" + std::to_string(GetCurrentProcessId()) + ".txt";
+    std::string file = TempFileName("engine_test", ".txt");
     EXPECT_EQ(TDownloadEngine::DownloadFile(e, "http://h/versions", file), 1);
     TEvents events = recorder.WaitFor(DE_End);
     EXPECT_EQ(events, (TEvents{{DE_End, 1}}));

@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_registry.h"
+
 namespace {
 
 class SystemSettings : public ::testing::Test {
 protected:
-    std::string base = "Software\\QuorvaneTests\\settings_" + std::to_string(GetCurrentProcessId()) + "_" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string base = TestRegistryKey("settings");
     void TearDown() override {
         RegDeleteTreeA(HKEY_CURRENT_USER, base.c_str());
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, base.c_str());

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/test_form.h"
+#include "platform/test_surface.h"
+
 namespace {
 
 std::vector<std::string> gLog;
@@ -44,13 +47,9 @@ class Probe : public TGraphicControl {
   TColor FFill;
 };
 
-class Host : public TForm {
+class Host : public TTestForm {
  public:
-  Host() {
-    Popup = true;
-    SetBounds(1040, 40, 200, 100);
-    SetColor(RGB(0, 160, 0));
-  }
+  Host() : TTestForm(RECT{1040, 40, 1240, 140}, RGB(0, 160, 0)) {}
   int windowPaints = 0;
   void PaintWindow(HDC dc) override {
     ++windowPaints;
@@ -158,13 +157,8 @@ TEST_F(ControlsTest, ChildrenPaintInZOrderOverTheWindowWithOpaqueOnesExcluded) {
   hidden->SetVisible(false);
   a->ControlStyle &= ~csOpaque;  // painted over the window's content
 
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, 200, 100);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(dc, bmp);
-  RECT all{0, 0, 200, 100};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  TTestSurface surface(200, 100, RGB(255, 255, 255));
+  const HDC dc = surface.dc;
   form->PaintHandler(dc);
 
   EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 160, 0));       // window content
@@ -173,9 +167,6 @@ TEST_F(ControlsTest, ChildrenPaintInZOrderOverTheWindowWithOpaqueOnesExcluded) {
   EXPECT_EQ(GetPixel(dc, 100, 10), RGB(0, 0, 0));      // liar's one pixel
   EXPECT_EQ(GetPixel(dc, 110, 20), RGB(255, 255, 255));  // excluded from the window's paint
   EXPECT_EQ(GetPixel(dc, 160, 20), RGB(0, 160, 0));    // hidden child not painted
-  SelectObject(dc, old);
-  DeleteObject(bmp);
-  DeleteDC(dc);
 }
 
 TEST_F(ControlsTest, HintFollowsTheMouseControlAndContextMenuFindsTheControlsMenu) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/png_fixtures_test.h"
+#include "platform/test_streams.h"
 #include "platform/test_surface.h"
 
 namespace {
@@ -23,13 +24,6 @@ public:
     void SaveToClipboardFormat(UINT&, HANDLE&, HPALETTE&) override {}
     const char* ClassName() const override { return "TProbe"; }
 };
-
-platform::TMemoryStream StreamOf(const unsigned char* p, std::size_t n) {
-    platform::TMemoryStream m;
-    m.WriteBuffer(p, static_cast<std::int64_t>(n));
-    m.SetPosition(0);
-    return m;
-}
 
 std::uint32_t Crc32(const unsigned char* p, std::size_t n) {
     std::uint32_t c = 0xFFFFFFFFu;
@@ -70,7 +64,7 @@ TEST(PictureLoader, ExtensionsAndClipboardFormatsSelectTheRegisteredClass) {
 }
 
 TEST(PngImage, ExposesHeaderColourRowsAndAlphaRows) {
-    auto s = StreamOf(kPngRgba3x2, sizeof kPngRgba3x2);
+    TTestStream s(kPngRgba3x2, sizeof kPngRgba3x2);
     TPngImage png;
     png.LoadFromStream(s);
     EXPECT_EQ(png.Width(), 3);
@@ -82,7 +76,7 @@ TEST(PngImage, ExposesHeaderColourRowsAndAlphaRows) {
     ASSERT_NE(png.AlphaScanline(0), nullptr);
     EXPECT_EQ(std::vector<int>(png.AlphaScanline(0), png.AlphaScanline(0) + 3), (std::vector<int>{255, 0, 128}));
 
-    auto s2 = StreamOf(kPngRgb2x2, sizeof kPngRgb2x2);
+    TTestStream s2(kPngRgb2x2, sizeof kPngRgb2x2);
     TPngImage rgb;
     rgb.LoadFromStream(s2);
     EXPECT_EQ(rgb.ColorType(), 2);
@@ -93,7 +87,7 @@ TEST(PngImage, ExposesHeaderColourRowsAndAlphaRows) {
 TEST(PngImage, DamagedFilesAreRefused) {
     std::vector<unsigned char> bad(kPngRgba3x2, kPngRgba3x2 + sizeof kPngRgba3x2);
     for (std::size_t cut : {std::size_t(0), std::size_t(20), bad.size() - 20}) {
-        auto s = StreamOf(bad.data(), cut);
+        TTestStream s(bad.data(), cut);
         TPngImage png;
         EXPECT_THROW(png.LoadFromStream(s), platform::EInvalidGraphic) << cut;
         EXPECT_TRUE(png.Empty());
@@ -104,7 +98,7 @@ TEST(PngImage, DamagedFilesAreRefused) {
     bad[19] = bad[23] = 0x20;
     const std::uint32_t crc = Crc32(&bad[12], 17);  // keeps the header chunk valid
     for (int i = 0; i < 4; ++i) bad[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
-    auto s = StreamOf(bad.data(), bad.size());
+    TTestStream s(bad.data(), bad.size());
     TPngImage png;
     EXPECT_THROW(png.LoadFromStream(s), platform::EInvalidGraphic);
     EXPECT_TRUE(png.Empty());
@@ -126,7 +120,7 @@ TEST(SharedImage, LastReleaseFreesTheImage) {
 }
 
 TEST(PngImage, DrawFollowsTheCanvasCopyModeAndNotifiesFirst) {
-    auto s = StreamOf(kPngRgb2x2, sizeof kPngRgb2x2);
+    TTestStream s(kPngRgb2x2, sizeof kPngRgb2x2);
     TPngImage png;
     png.LoadFromStream(s);
 

@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/test_registry.h"
+
 using platform::TRegistry;
 
 namespace {
 
 class RegistryTest : public ::testing::Test {
 protected:
-    std::string base = "Software\\QuorvaneTests\\registry_" + std::to_string(GetCurrentProcessId()) +
-                       "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string base = TestRegistryKey("registry");
     void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, base.c_str()); }
 };
 
