@@ -78,6 +78,11 @@ private:
 class TMemoryStream : public TCustomMemoryStream {
 public:
     TMemoryStream() = default;
+    // A copy would read the original's bytes; a move takes them along.
+    TMemoryStream(const TMemoryStream&) = delete;
+    TMemoryStream& operator=(const TMemoryStream&) = delete;
+    TMemoryStream(TMemoryStream&&) = default;
+    TMemoryStream& operator=(TMemoryStream&&) = default;
     std::int64_t Write(const void* buffer, std::int64_t count) override;
     void SetSize(std::int64_t size) override;
     void Clear();

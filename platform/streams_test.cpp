@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 using namespace platform;
 
@@ -68,6 +70,21 @@ TEST(Streams, FileStreamRoundTripAndMissingFileText) {
     } catch (const EFOpenError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + name + "\"");
     }
+}
+
+TEST(Streams, AMovedMemoryStreamTakesItsBytesAlong) {
+    static_assert(!std::is_copy_constructible_v<TMemoryStream> && !std::is_copy_assignable_v<TMemoryStream>);
+    TMemoryStream a;
+    a.WriteBuffer("abc", 3);
+    TMemoryStream b(std::move(a));
+    a.WriteBuffer("xyz", 3);
+    TMemoryStream c;
+    c = std::move(b);
+    c.SetPosition(0);
+    char got[3];
+    c.ReadBuffer(got, 3);
+    EXPECT_EQ(std::string(got, 3), "abc");
+    EXPECT_EQ(static_cast<const char*>(c.Memory())[1], 'b');
 }
 
 TEST(Streams, CopyFromCopiesTheWholeSourceForCountZero) {
