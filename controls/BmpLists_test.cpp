@@ -28,7 +28,7 @@ TEST(DIBmpList, DefaultSizeFollowsTheGlyphWhileItHoldsAnImage) {
 
 TEST(DIBmpList, GlyphLoadedFromStoredDataSetsTheSize) {
     TDIBmp source(40, 8, 8, true);
-    platform::TMemoryStream data;
+    TMemoryStream data;
     source.WriteData(data);
     data.SetPosition(0);
     TDIBmpList list;

@@ -2,8 +2,6 @@
 
 namespace {
 
-using quick::Blend;
-using quick::Shift;
 
 constexpr TColor kBlack = 0;
 
@@ -54,7 +52,7 @@ void GlassFill(HDC dc, const RECT& r, const TColorSet& s) {
   Fill(dc, r.left, r.top, r.right, r.top + 1, a);
   if (h > 1) Fill(dc, r.left, r.bottom - 1, r.right, r.bottom, b);
   for (int l = 1; l <= h - 2; ++l) {
-    TColor c = Blend(a, b, quick::GlassSideWeight(l, h));
+    TColor c = Blend(a, b, GlassSideWeight(l, h));
     Pixel(dc, r.left, r.top + l, c);
     Pixel(dc, r.right - 1, r.top + l, c);
   }
@@ -105,13 +103,13 @@ void VerticalGradient(TCanvas& canvas, const RECT& r, TColor bottom, TColor top)
 void TwoBandFill(HDC dc, const RECT& r, TColor top, TColor bottom) {
   int h = r.bottom - r.top;
   for (int row = 0; row < h; ++row)
-    Fill(dc, r.left, r.top + row, r.right, r.top + row + 1, quick::TwoBandRow(top, bottom, row, h));
+    Fill(dc, r.left, r.top + row, r.right, r.top + row + 1, TwoBandRow(top, bottom, row, h));
 }
 
 void DrawArrow(HDC dc, int x, int y, bool compact, TColor colour, int direction, int size) {
   COLORREF old = 0;
   if (colour != kKeepBackground) old = SetBkColor(dc, ColorToRGB(colour));
-  for (const quick::Span& s : quick::ArrowSpans(x, y, compact, direction, size)) {
+  for (const TSpan& s : ArrowSpans(x, y, compact, direction, size)) {
     RECT r{s.left, s.top, s.right, s.bottom};
     ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
   }

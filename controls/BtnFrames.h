@@ -7,7 +7,6 @@
 #include "controls/QuickControlsCore.h"
 #include "platform/canvas.h"
 
-using quick::TColorSet;
 
 enum TBtnFrameStyle {
   FS_Bitmap, FS_Transparent, FS_Gol3D, FS_Gol3D2, FS_GolFlat, FS_GolFlat2, FS_GolGradient,

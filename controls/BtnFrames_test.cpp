@@ -16,7 +16,7 @@ struct Surface : TTestSurface {
 TColor Grey(int v) { return RGB(v, v, v); }
 
 // Face 128 at depth 86: Range 43, Dark 85, Light 171.
-const TColorSet kSet = quick::MakeColorSet(Grey(128), 86);
+const TColorSet kSet = MakeColorSet(Grey(128), 86);
 
 struct PixelCase {
   int x, y;
@@ -95,8 +95,8 @@ TEST(BtnFrames, GlassFills) {
   // A = 125, B = Shift(Dark, -7) = 78; inside A' = 95, B' = 48.
   TColor a = Grey(125), b = Grey(78);
   Expect(FS_Glass, 0, kR, {{0, 0, a}, {9, 0, a}, {0, 7, b}, {9, 7, b},
-                           {0, 1, quick::Blend(a, b, quick::GlassSideWeight(1, 8))},
-                           {9, 6, quick::Blend(a, b, quick::GlassSideWeight(6, 8))},
+                           {0, 1, Blend(a, b, GlassSideWeight(1, 8))},
+                           {9, 6, Blend(a, b, GlassSideWeight(6, 8))},
                            {1, 1, Grey(95)}, {8, 6, Grey(48)}});
   Expect(FS_Glass, 1, kR, {{0, 0, a}, {1, 1, Grey(95)}});
   // Tint(2) = 214, Tint(0.7) = 158, Tint(-0.7) = 98.

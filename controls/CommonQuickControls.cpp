@@ -4,7 +4,7 @@
 
 void TCustomSelector::SetRange(int min, int max) {
   const int oldMin = Min(), oldMax = Max(), oldValue = Value();
-  FModel.SetRange(min, max, quick::TRangeValue::Keep);  // the subclass's limit applies
+  FModel.SetRange(min, max, TRangeValue::Keep);  // the subclass's limit applies
   Commit(ConstrainValue(Value()), TValueNotify::Silent);
   if (Value() == oldValue && (Min() != oldMin || Max() != oldMax)) ShowValue();
 }
@@ -12,7 +12,7 @@ void TCustomSelector::SetRange(int min, int max) {
 void TCustomSelector::ChangeValue(int v, TValueNotify notify) { Commit(ConstrainValue(v), notify); }
 
 void TCustomSelector::Commit(int v, TValueNotify notify) {
-  if (FModel.StoreValue(v) == quick::TValueChange::Unchanged) return;
+  if (FModel.StoreValue(v) == TValueChange::Unchanged) return;
   ValueChanged(notify);
   ShowValue();
   if (notify == TValueNotify::Notify) NotifyChange();
@@ -27,11 +27,11 @@ void TCustomSelector::ResetToDefault() {
 }
 
 void TCustomSelector::BeginGesture() {
-  if (FGesture.Begin() == quick::TGestureEdge::Outer && OnGestureBegin) OnGestureBegin(this);
+  if (FGesture.Begin() == TGestureEdge::Outer && OnGestureBegin) OnGestureBegin(this);
 }
 
 void TCustomSelector::EndGesture() {
-  if (FGesture.End() == quick::TGestureEdge::Outer && OnGestureEnd) OnGestureEnd(this);
+  if (FGesture.End() == TGestureEdge::Outer && OnGestureEnd) OnGestureEnd(this);
 }
 
 // ---- borders ----
@@ -76,7 +76,7 @@ TQuickBorderedControl::TQuickBorderedControl() { MakeColors(); }
 
 void TQuickBorderedControl::MakeColors() {
   TColor c = FParent ? ColorToRGB(FParent->Color()) : ColorToRGB(FColor);
-  FColorSet = quick::MakeColorSet(c, FBevelDepth);
+  FColorSet = MakeColorSet(c, FBevelDepth);
 }
 
 void TQuickBorderedControl::SetBorderStyle(TQuickBorderStyle s) {

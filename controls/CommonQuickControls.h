@@ -5,7 +5,6 @@
 #include "controls/QuickControls.h"
 #include "controls/SelectorModel.h"
 
-constexpr int kNoDefaultValue = quick::kNoDefaultValue;
 
 // Whether a value change reports itself through the change event.
 enum class TValueNotify { Silent, Notify };
@@ -68,8 +67,8 @@ class TCustomSelector : public TQuickGraphicControl {
 
  private:
   void Commit(int v, TValueNotify notify);
-  quick::TSelectorModel FModel;
-  quick::TGestureBracket FGesture;
+  TSelectorModel FModel;
+  TGestureBracket FGesture;
 };
 
 enum TQuickBorderStyle { bsNone, bsBlack, bsSingle, bsDouble, bsFlatSingle, bsFlatDouble };

@@ -196,7 +196,7 @@ TEST_F(ShownSelector, HooksCarryTheRulesOfListsAndToggles) {
 constexpr TColor kBack = RGB(255, 0, 255);
 
 TEST(Borders, EachStyleDrawsItsRing) {
-  const TColorSet set = quick::MakeColorSet(RGB(128, 128, 128), 86);  // Dark 85, Light 171
+  const TColorSet set = MakeColorSet(RGB(128, 128, 128), 86);  // Dark 85, Light 171
   const TColor dark = RGB(85, 85, 85), light = RGB(171, 171, 171), corner = RGB(203, 203, 203);
   struct Case {
     TQuickBorderStyle style;

@@ -5,12 +5,8 @@
 #include <cstring>
 
 #include "controls/PixelOps.h"
-
-using namespace controls;
-using controls::detail::EmptyImage;
-using controls::detail::TNewImage;
-using platform::EInvalidGraphic;
-using platform::EOutOfMemory;
+using detail::EmptyImage;
+using detail::TNewImage;
 
 namespace {
 
@@ -300,7 +296,7 @@ void TDIB::DrawRect(HDC dc, int x, int y, const TFrameRect& s) {
 
 void TDIB::DrawLineAA(int mode, std::uint32_t colour, double x1, double y1, double x2, double y2) {
     if (FBitCount != 24 || FSize == 0) return;
-    controls::DrawLineAA(View(), FClipRect, mode, colour, x1, y1, x2, y2);
+    ::DrawLineAA(View(), FClipRect, mode, colour, x1, y1, x2, y2);
 }
 
 HPALETTE TDIB::Palette() { return FImage->GetPalette(); }
@@ -324,7 +320,7 @@ void TDIB::SetColorTable(const TColorTable& table) {
     Changed();
 }
 
-void TDIB::ReadData(platform::TStream& stream) {
+void TDIB::ReadData(TStream& stream) {
     TNewImage img;
     img.p->ReadFromStream(stream, FImage->MemoryImage);
     if (img.p->Size == 0 && !img.p->Compressed)
@@ -334,14 +330,14 @@ void TDIB::ReadData(platform::TStream& stream) {
     Changed();
 }
 
-void TDIB::WriteData(platform::TStream& stream) {
+void TDIB::WriteData(TStream& stream) {
     if (Empty()) return;
     FlushGdi();
     stream.WriteBuffer(FImage->BitmapInfo.data(), FImage->BitmapInfoSize);
     stream.WriteBuffer(FBits, FSize);
 }
 
-void TDIB::LoadFromStream(platform::TStream& stream) {
+void TDIB::LoadFromStream(TStream& stream) {
     std::uint8_t header[14];
     const std::int64_t got = stream.Read(header, 14);
     if (got == 0) return;
@@ -349,7 +345,7 @@ void TDIB::LoadFromStream(platform::TStream& stream) {
     ReadData(stream);
 }
 
-void TDIB::SaveToStream(platform::TStream& stream) {
+void TDIB::SaveToStream(TStream& stream) {
     if (Empty()) return;
     TDIBFileHeader fh{};
     fh.bfType = kBitmapFileType;
@@ -360,14 +356,14 @@ void TDIB::SaveToStream(platform::TStream& stream) {
 }
 
 void TDIB::LoadFromClipboardFormat(UINT, HANDLE data, HPALETTE) {
-    platform::TGlobalMemoryStream stream(static_cast<HGLOBAL>(data));
+    TGlobalMemoryStream stream(static_cast<HGLOBAL>(data));
     ReadData(stream);
 }
 
 void TDIB::SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) {
     format = CF_DIB;
     palette = nullptr;
-    platform::TMemoryStream bytes;
+    TMemoryStream bytes;
     WriteData(bytes);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(std::max<std::int64_t>(bytes.Size(), 1)));
     if (!block) throw EOutOfMemory();

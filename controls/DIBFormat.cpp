@@ -4,10 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace controls {
-
-using platform::EInvalidGraphic;
-using platform::EInvalidGraphicOperation;
 
 namespace {
 
@@ -18,7 +14,7 @@ std::uint32_t Le32(const std::uint8_t* p) {
 }
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
-void ReadHeaderBytes(platform::TStream& s, void* dst, std::int64_t n) {
+void ReadHeaderBytes(TStream& s, void* dst, std::int64_t n) {
     if (s.Read(dst, n) != n) InvalidDIB();
 }
 
@@ -127,7 +123,7 @@ std::vector<std::uint8_t> BuildBitmapInfo(int width, int height, int bitCount, c
     return info;
 }
 
-bool ReadDIBHeader(platform::TStream& stream, TDIBStreamHeader& h, std::int64_t maxBytes) {
+bool ReadDIBHeader(TStream& stream, TDIBStreamHeader& h, std::int64_t maxBytes) {
     std::uint8_t b[36];
     const std::int64_t got = stream.Read(b, 4);
     if (got == 0) return false;
@@ -181,10 +177,10 @@ bool ReadDIBHeader(platform::TStream& stream, TDIBStreamHeader& h, std::int64_t 
     return true;
 }
 
-void ReadDIBPixels(platform::TStream& stream, const TDIBStreamHeader& h, std::uint8_t* topDown) {
+void ReadDIBPixels(TStream& stream, const TDIBStreamHeader& h, std::uint8_t* topDown) {
     const int wb = DIBWidthBytes(h.Width, h.BitCount);
     const std::int64_t size = static_cast<std::int64_t>(wb) * h.Height;
-    if (stream.Remaining() < size) throw platform::EReadError();
+    if (stream.Remaining() < size) throw EReadError();
     if (h.TopDown) {
         stream.ReadBuffer(topDown, size);
         return;
@@ -192,8 +188,8 @@ void ReadDIBPixels(platform::TStream& stream, const TDIBStreamHeader& h, std::ui
     for (int i = 0; i < h.Height; ++i) stream.ReadBuffer(topDown + static_cast<std::size_t>(h.Height - 1 - i) * wb, wb);
 }
 
-std::vector<std::uint8_t> ReadDIBCompressed(platform::TStream& stream, const TDIBStreamHeader& h) {
-    if (stream.Remaining() < h.SizeImage) throw platform::EReadError();
+std::vector<std::uint8_t> ReadDIBCompressed(TStream& stream, const TDIBStreamHeader& h) {
+    if (stream.Remaining() < h.SizeImage) throw EReadError();
     std::vector<std::uint8_t> block(h.SizeImage);
     stream.ReadBuffer(block.data(), h.SizeImage);
     return block;
@@ -337,5 +333,3 @@ int PaletteChecksum(const TRGBQuad* entries, int n) {
     for (int i = 0; i < n; ++i) sum += entries[i].rgbRed + entries[i].rgbGreen + entries[i].rgbBlue;
     return sum;
 }
-
-}  // namespace controls

@@ -10,8 +10,6 @@
 #include "platform/graphic_errors.h"
 #include "platform/streams.h"
 
-namespace controls {
-
 struct TRGBQuad {
     std::uint8_t rgbBlue, rgbGreen, rgbRed, rgbReserved;
     bool operator==(const TRGBQuad&) const = default;
@@ -99,12 +97,12 @@ struct TDIBStreamHeader {
 // Reads the header, masks and colour entries. Returns false when the stream has no
 // bytes left; raises EInvalidGraphic("DIB is invalid") for a malformed header and
 // EInvalidGraphicOperation for a refused format.
-bool ReadDIBHeader(platform::TStream& stream, TDIBStreamHeader& header, std::int64_t maxBytes = kMaxDIBBytes);
+bool ReadDIBHeader(TStream& stream, TDIBStreamHeader& header, std::int64_t maxBytes = kMaxDIBBytes);
 
 // Reads uncompressed rows into a top-down buffer of WidthBytes × Height bytes.
-void ReadDIBPixels(platform::TStream& stream, const TDIBStreamHeader& header, std::uint8_t* topDown);
+void ReadDIBPixels(TStream& stream, const TDIBStreamHeader& header, std::uint8_t* topDown);
 // Reads the compressed block (biSizeImage bytes) as it is.
-std::vector<std::uint8_t> ReadDIBCompressed(platform::TStream& stream, const TDIBStreamHeader& header);
+std::vector<std::uint8_t> ReadDIBCompressed(TStream& stream, const TDIBStreamHeader& header);
 
 // BMP RLE8 / RLE4: the first coded line is the bottom row. Never writes outside the
 // image nor reads past the block; bits the data does not reach stay as they are.
@@ -127,5 +125,3 @@ std::uint32_t ReadPixelColor(const std::uint8_t* row, int x, int bitCount, const
 TColorTable FixedPalette(int bitCount);
 // Sum identifying a colour table of n entries.
 int PaletteChecksum(const TRGBQuad* entries, int n);
-
-}  // namespace controls

@@ -8,9 +8,6 @@
 #include "platform/test_errors.h"
 #include "platform/test_streams.h"
 
-using namespace controls;
-using platform::TMemoryStream;
-
 namespace {
 
 void Put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
@@ -304,11 +301,11 @@ TEST(DIBStream, DamagedStreamsAreRefusedCleanly) {
         try {
             ReadImage(s, h, 1 << 20);
             ++read;
-        } catch (const platform::EInvalidGraphic&) {
+        } catch (const EInvalidGraphic&) {
             ++refused;
-        } catch (const platform::EInvalidGraphicOperation&) {
+        } catch (const EInvalidGraphicOperation&) {
             ++refused;
-        } catch (const platform::EReadError&) {
+        } catch (const EReadError&) {
             ++refused;
         }
     };

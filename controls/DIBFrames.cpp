@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <limits>
 
-namespace controls {
-
 namespace {
 
 // A stored count or frame number may be any int; results saturate instead of overflowing.
@@ -50,6 +48,4 @@ std::vector<int> NumberFrames(int positions, int value) {
     }
     return frames;
 }
-
-}  // namespace controls
 

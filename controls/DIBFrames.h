@@ -2,8 +2,6 @@
 // Frame geometry of a bitmap strip and the glyph choice of a drawn number. Portable.
 #include <vector>
 
-namespace controls {
-
 struct TFrameRect {
     int Left = 0, Top = 0, Width = 0, Height = 0;
     bool operator==(const TFrameRect&) const = default;
@@ -19,5 +17,3 @@ TFrameRect StripFrameRect(int width, int height, int ilCount, int n);
 // leftmost first.
 constexpr int kBlankFrame = 0, kMinusFrame = 11;
 std::vector<int> NumberFrames(int positions, int value);
-
-}  // namespace controls

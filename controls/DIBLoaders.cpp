@@ -6,9 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-
-using namespace controls;
-using controls::detail::TNewImage;
+using detail::TNewImage;
 
 void TDIB::LoadFromFile(const std::string& name) { LoadFromFile(name, TTgaReadErrors::teIgnore); }
 
@@ -61,16 +59,16 @@ void TDIB::LoadPng(const std::string& name) {
 void TDIB::LoadTga(const std::string& name, TTgaReadErrors readErrors) {
     const bool raise = readErrors == TTgaReadErrors::teRaise;
     Clear();
-    std::unique_ptr<platform::TFileStream> file;
+    std::unique_ptr<TFileStream> file;
     try {
-        file = std::make_unique<platform::TFileStream>(name, platform::fmOpenRead);
-    } catch (const platform::EStreamError&) {
+        file = std::make_unique<TFileStream>(name, fmOpenRead);
+    } catch (const EStreamError&) {
         if (raise) throw;
         return;
     }
     std::uint8_t h[18];
     if (file->Read(h, 18) != 18) {
-        if (raise) throw platform::EReadError();
+        if (raise) throw EReadError();
         return;
     }
     const int type = h[2], width = h[12] | (h[13] << 8), height = h[14] | (h[15] << 8), bits = h[16];
@@ -86,7 +84,7 @@ void TDIB::LoadTga(const std::string& name, TTgaReadErrors readErrors) {
     std::uint8_t* bits0 = Bits();
     for (int i = 0; i < height; ++i) {
         if (file->Read(row.data(), static_cast<std::int64_t>(stored)) != static_cast<std::int64_t>(stored)) {
-            if (raise) throw platform::EReadError();
+            if (raise) throw EReadError();
             break;
         }
         std::memcpy(bits0 + static_cast<std::size_t>(height - 1 - i) * FWidthBytes, row.data(), keep);

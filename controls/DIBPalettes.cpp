@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-using namespace controls;
-using platform::EOutOfResources;
-
 namespace {
 
 TPaletteManager* gPaletteManager = nullptr;
@@ -62,7 +59,7 @@ TPaletteManager& PaletteManager() {
     return *gPaletteManager;
 }
 
-namespace controls::detail {
+namespace detail {
 
 TPaletteManager* ExistingPaletteManager() { return gPaletteManager; }
 
@@ -71,4 +68,4 @@ void FreePaletteManager() {
     gPaletteManager = nullptr;
 }
 
-}  // namespace controls::detail
+}  // namespace detail

@@ -29,11 +29,11 @@ void ReleaseScratchDIB(TDIB* dib) {
         delete dib;
 }
 
-namespace controls::detail {
+namespace detail {
 
 void FreeScratchDIB() {
     delete gScratch;
     gScratch = nullptr;
 }
 
-}  // namespace controls::detail
+}  // namespace detail

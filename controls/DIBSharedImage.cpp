@@ -3,15 +3,11 @@
 
 #include <cstring>
 
-using namespace controls;
-using platform::EOutOfMemory;
-using platform::EOutOfResources;
-
 TDIBSharedImage::~TDIBSharedImage() { FreeStorage(); }
 
 void TDIBSharedImage::FreeStorage() {
     if (Palette) {
-        if (TPaletteManager* manager = controls::detail::ExistingPaletteManager()) manager->Release(Palette);
+        if (TPaletteManager* manager = detail::ExistingPaletteManager()) manager->Release(Palette);
     }
     if (DC) {
         SelectObject(DC, OldHandle);
@@ -93,13 +89,13 @@ void TDIBSharedImage::Decompress(const TDIBSharedImage& source, bool memoryImage
     DecodeRLE(source.Bits, static_cast<std::size_t>(source.Size), source.BitCount, Width, Height, Bits, WidthBytes);
 }
 
-void TDIBSharedImage::ReadFromStream(platform::TStream& stream, bool memoryImage) {
+void TDIBSharedImage::ReadFromStream(TStream& stream, bool memoryImage) {
     TDIBStreamHeader h;
     if (!ReadDIBHeader(stream, h)) return;
     // Refuse a short stream before reserving room for its pixels.
     const std::int64_t need =
         h.Compressed() ? h.SizeImage : static_cast<std::int64_t>(DIBWidthBytes(h.Width, h.BitCount)) * h.Height;
-    if (stream.Remaining() < need) throw platform::EReadError();
+    if (stream.Remaining() < need) throw EReadError();
     NewImage(h.Width, h.Height, h.BitCount, h.PixelFormat, h.ColorTable, h.Compressed(), memoryImage);
     if (h.Compressed()) {
         FCompressedData = ReadDIBCompressed(stream, h);

@@ -6,8 +6,7 @@
 #include "controls/DIBFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace controls;
-    platform::TMemoryStream s;
+    TMemoryStream s;
     if (size) s.WriteBuffer(data, static_cast<std::int64_t>(size));
     s.SetPosition(0);
     try {
@@ -25,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int y = 0; y < h.Height; y += 7)
             for (int x = 0; x < h.Width; x += 5)
                 ReadPixelBGR(pixels.data() + static_cast<std::size_t>(y) * wb, x, h.BitCount, h.PixelFormat, h.ColorTable, b, g, r);
-    } catch (const platform::EInvalidGraphic&) {
-    } catch (const platform::EInvalidGraphicOperation&) {
-    } catch (const platform::EReadError&) {
+    } catch (const EInvalidGraphic&) {
+    } catch (const EInvalidGraphicOperation&) {
+    } catch (const EReadError&) {
     }
     return 0;
 }

@@ -2,7 +2,7 @@
 // registration, and what is freed when the unit goes.
 #include "controls/DIBmp_private.h"
 
-namespace controls::detail {
+namespace detail {
 
 TDIBSharedImage* EmptyImage() {
     // Holds a reference of its own, so that no TDIB ever frees it.
@@ -14,7 +14,7 @@ TDIBSharedImage* EmptyImage() {
     return empty;
 }
 
-}  // namespace controls::detail
+}  // namespace detail
 
 namespace {
 
@@ -26,10 +26,10 @@ struct TDIBmpUnit {
     }
     ~TDIBmpUnit() {
         TPicture::UnregisterGraphicClass("TDIBmp");
-        controls::detail::FreeScratchDIB();
-        controls::detail::FreePaletteManager();  // after the scratch image, which may hold a palette
+        detail::FreeScratchDIB();
+        detail::FreePaletteManager();  // after the scratch image, which may hold a palette
         // A bitmap that outlives this unit still refers to the empty image.
-        TDIBSharedImage* empty = controls::detail::EmptyImage();
+        TDIBSharedImage* empty = detail::EmptyImage();
         if (empty->RefCount() == 1) delete empty;
     }
 } gDIBmpUnit;

@@ -40,13 +40,13 @@ public:
     void SetPalette(HPALETTE palette) override;
     void SetHeight(int height) override;
     void SetWidth(int width) override;
-    void ReadData(platform::TStream& stream) override;
-    void WriteData(platform::TStream& stream) override;
+    void ReadData(TStream& stream) override;
+    void WriteData(TStream& stream) override;
     // TGA read errors are ignored.
     void LoadFromFile(const std::string& name) override;
     void LoadFromFile(const std::string& name, TTgaReadErrors tgaReadErrors);
-    void LoadFromStream(platform::TStream& stream) override;
-    void SaveToStream(platform::TStream& stream) override;
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
     void LoadFromClipboardFormat(UINT format, HANDLE data, HPALETTE palette) override;
     void SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) override;
     const char* ClassName() const override { return "TDIB"; }
@@ -62,11 +62,11 @@ public:
     int WidthBytes() const { return FWidthBytes; }
     int NextLine() const { return FNextLine; }
     int Size() const { return FSize; }
-    const controls::TDIBPixelFormat& PixelFormat() const { return FPixelFormatCache; }
-    const controls::TColorTable& ColorTable() const;
-    void SetColorTable(const controls::TColorTable& table);
+    const TDIBPixelFormat& PixelFormat() const { return FPixelFormatCache; }
+    const TColorTable& ColorTable() const;
+    void SetColorTable(const TColorTable& table);
     // Requested format for the next image SetSize makes (16 bits only).
-    void SetPixelFormat(const controls::TDIBPixelFormat& pf) { FRequestedFormat = pf; }
+    void SetPixelFormat(const TDIBPixelFormat& pf) { FRequestedFormat = pf; }
     TDIBSharedImage& Image() const { return *FImage; }
     bool MemoryImage() const;
 
@@ -80,12 +80,12 @@ public:
     std::uint32_t GetPixel(int x, int y);
 
     // Copies (left, top, width, height) of the image 1:1 to (x, y) of dc.
-    void DrawRect(HDC dc, int x, int y, const controls::TFrameRect& source);
+    void DrawRect(HDC dc, int x, int y, const TFrameRect& source);
     // Anti-aliased line on a 24-bit image; colour is 0x00RRGGBB; mode 2 is wide.
     void DrawLineAA(int mode, std::uint32_t colour, double x1, double y1, double x2, double y2);
-    const controls::TPixRect& ClipRect() const { return FClipRect; }
-    void SetClipRect(const controls::TPixRect& r) { FClipRect = r; }
-    controls::TPixelView View();
+    const TPixRect& ClipRect() const { return FClipRect; }
+    void SetClipRect(const TPixRect& r) { FClipRect = r; }
+    TPixelView View();
 
 protected:
     void SetImage(TDIBSharedImage* image);
@@ -101,9 +101,9 @@ private:
     int FBitCount = 0, FWidth = 0, FHeight = 0, FWidthBytes = 0, FNextLine = 0, FSize = 0;
     std::uint8_t* FBits = nullptr;
     std::uint8_t* FTopBits = nullptr;
-    controls::TDIBPixelFormat FPixelFormatCache;
-    controls::TDIBPixelFormat FRequestedFormat;
-    controls::TPixRect FClipRect;
+    TDIBPixelFormat FPixelFormatCache;
+    TDIBPixelFormat FRequestedFormat;
+    TPixRect FClipRect;
 };
 
 enum TDIBmpDrawMode { dmNormal, dmTransparent, dmBlend, dmAlphaBlend };
@@ -120,12 +120,12 @@ public:
     void SetDrawMode(TDIBmpDrawMode m) { FDrawMode = m; }
     std::uint8_t TransparentIndex() const { return FTransparentIndex; }
 
-    int FrameWidth() const { return controls::StripFrameWidth(Width(), FILCount); }
-    int FrameCount() const { return controls::StripFrameCount(Width(), FILCount); }
-    controls::TFrameRect FrameRect(int n) const { return controls::StripFrameRect(Width(), Height(), FILCount, n); }
+    int FrameWidth() const { return StripFrameWidth(Width(), FILCount); }
+    int FrameCount() const { return StripFrameCount(Width(), FILCount); }
+    TFrameRect FrameRect(int n) const { return StripFrameRect(Width(), Height(), FILCount, n); }
     void DrawFrame(HDC dc, int x, int y, int n) { DrawRect(dc, x, y, FrameRect(n)); }
     // Composes sourceRect onto a 24-bit target at (x, y) by DrawMode; the caller clips.
-    void DrawTo(TDIB& target, int x, int y, const controls::TFrameRect& source);
+    void DrawTo(TDIB& target, int x, int y, const TFrameRect& source);
     // Digit strip: frame 0 blank, 1..10 digits, 11 minus.
     void DrawNumber(HDC dc, int x, int y, int positions, int value);
 
@@ -139,7 +139,7 @@ private:
 class TPaletteManager {
 public:
     ~TPaletteManager();
-    HPALETTE Acquire(const controls::TRGBQuad* entries, int n);
+    HPALETTE Acquire(const TRGBQuad* entries, int n);
     // Ignores 0; sets the caller's handle to 0.
     void Release(HPALETTE& handle);
     int Count() const { return static_cast<int>(FItems.size()); }
@@ -149,7 +149,7 @@ private:
         int Checksum;
         HPALETTE Handle;
         int RefCount;
-        controls::TRGBQuad Entries[256];
+        TRGBQuad Entries[256];
         int Count;
     };
     std::vector<std::unique_ptr<TPaletteItem>> FItems;

@@ -6,8 +6,6 @@
 
 #include "controls/PixelOps.h"
 
-using namespace controls;
-
 void TDIBmp::Assign(const TGraphic* source) {
     // Before the base assignment, whose change notification must see the new frames.
     if (auto* strip = dynamic_cast<const TDIBmp*>(source)) {

@@ -6,19 +6,19 @@
 
 class TDIBSharedImage : public TSharedImage {
 public:
-    TDIBSharedImage() { PixelFormat = controls::PixelFormat888(); }
+    TDIBSharedImage() { PixelFormat = PixelFormat888(); }
     ~TDIBSharedImage() override;
 
     // Raises EInvalidGraphicOperation for a refused format, EOutOfResources
     // ("DIB cannot be made") or EOutOfMemory when storage cannot be had.
-    void NewImage(int width, int height, int bitCount, const controls::TDIBPixelFormat& pixelFormat,
-                  const controls::TColorTable& colorTable, bool compressed, bool memoryImage);
+    void NewImage(int width, int height, int bitCount, const TDIBPixelFormat& pixelFormat,
+                  const TColorTable& colorTable, bool compressed, bool memoryImage);
     void Copy(const TDIBSharedImage& source, bool memoryImage);
     void Decompress(const TDIBSharedImage& source, bool memoryImage);
-    void ReadFromStream(platform::TStream& stream, bool memoryImage);
+    void ReadFromStream(TStream& stream, bool memoryImage);
     // Palette handle for the current colour table; 0 without one.
     HPALETTE GetPalette();
-    void SetColorTable(const controls::TColorTable& table);
+    void SetColorTable(const TColorTable& table);
 
     int BitCount = 0;
     int Width = 0, Height = 0;
@@ -26,9 +26,9 @@ public:
     std::vector<std::uint8_t> BitmapInfo;
     int BitmapInfoSize = 0;
     int ColorTableOffset = 40;
-    controls::TColorTable ColorTable{};
+    TColorTable ColorTable{};
     int ColorTableCount = 0;
-    controls::TDIBPixelFormat PixelFormat;
+    TDIBPixelFormat PixelFormat;
     std::uint8_t* Bits = nullptr;
     std::uint8_t* TopBits = nullptr;
     HDC DC = nullptr;
@@ -45,7 +45,7 @@ private:
     std::vector<std::uint8_t> FCompressedData;
 };
 
-namespace controls::detail {
+namespace detail {
 
 // The image that every empty bitmap shares.
 TDIBSharedImage* EmptyImage();
@@ -63,4 +63,4 @@ TPaletteManager* ExistingPaletteManager();
 void FreeScratchDIB();
 void FreePaletteManager();
 
-}  // namespace controls::detail
+}  // namespace detail

@@ -14,9 +14,6 @@
 #include "platform/test_files.h"
 #include "platform/test_streams.h"
 
-using namespace controls;
-using platform::TMemoryStream;
-
 namespace {
 
 // Distinct colours so a pixel names the row and column it came from.
@@ -214,9 +211,9 @@ TEST(DIB, DamagedDataIsRefusedAndThePreviousImageKept) {
         try {
             d.ReadData(s);
             ADD_FAILURE() << "a stream cut at " << cut << " was read";
-        } catch (const platform::EInvalidGraphic&) {
+        } catch (const EInvalidGraphic&) {
             ++refused;
-        } catch (const platform::EReadError&) {
+        } catch (const EReadError&) {
             ++refused;
         }
         EXPECT_EQ(d.Width(), 2);
@@ -513,8 +510,8 @@ TEST(DIBFiles, TgaReadsTrueColourRowsBottomFirstAndOnlySizesOtherTypes) {
     WriteBytes(name, tga.data(), tga.size());
     EXPECT_NO_THROW(d.LoadFromFile(name));
     EXPECT_NO_THROW(d.LoadFromFile(name + ".missing.tga"));
-    EXPECT_THROW(d.LoadFromFile(name, TTgaReadErrors::teRaise), platform::EReadError);
-    EXPECT_THROW(d.LoadFromFile(name + ".missing.tga", TTgaReadErrors::teRaise), platform::EFOpenError);
+    EXPECT_THROW(d.LoadFromFile(name, TTgaReadErrors::teRaise), EReadError);
+    EXPECT_THROW(d.LoadFromFile(name + ".missing.tga", TTgaReadErrors::teRaise), EFOpenError);
 
     tga.assign(18, 0);  // 1 bit per pixel, true colour: rows are cut to fit
     tga[2] = 2, tga[12] = 40, tga[14] = 1, tga[16] = 1;

@@ -5,8 +5,6 @@
 
 #include "controls/QuickControlsCore.h"
 
-namespace quick {
-
 namespace {
 int ToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 }  // namespace
@@ -167,5 +165,3 @@ int64_t TRelativeDrag::Step(int delta, int moveSpeed) {
   FGrab -= int64_t{delta} * moveSpeed;
   return FGrab >> 4;
 }
-
-}  // namespace quick

@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-namespace quick {
-
 // ---- wheels ----
 
 // Whether a drag stops at the detents (Shift or Ctrl held at the press passes through).
@@ -149,5 +147,3 @@ class TRelativeDrag {
  private:
   int64_t FGrab = 0;
 };
-
-}  // namespace quick

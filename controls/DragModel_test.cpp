@@ -7,8 +7,6 @@
 
 #include "controls/SelectorModel.h"
 
-using namespace quick;
-
 namespace {
 
 // A wheel as its control drives it: the motion model asks, the selector limits.

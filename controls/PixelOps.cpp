@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace controls {
-
 void BlendRect(const TPixelView& a, int ax, int ay, int w, int h, const TPixelView& b, int bx, int by, int amount,
                const TPixelView& d, int dx, int dy) {
     amount = std::clamp(amount, 0, 256);
@@ -164,5 +162,3 @@ void DrawLineAA(const TPixelView& view, const TPixRect& clipIn, int mode, std::u
         }
     }
 }
-
-}  // namespace controls

@@ -3,8 +3,6 @@
 // by the caller.
 #include <cstdint>
 
-namespace controls {
-
 // A top-down block of pixels: row y starts at Bits + y × WidthBytes.
 struct TPixelView {
     std::uint8_t* Bits = nullptr;
@@ -32,5 +30,3 @@ void TransparentRow(const std::uint8_t* src8, std::uint8_t* dst24, int n, int sk
 // thin one. colour is 0x00RRGGBB; pixels outside clip are left alone.
 void DrawLineAA(const TPixelView& view, const TPixRect& clip, int mode, std::uint32_t colour, double x1, double y1,
                 double x2, double y2);
-
-}  // namespace controls

@@ -4,8 +4,6 @@
 
 #include "controls/PixelOps.h"
 
-using namespace controls;
-
 namespace {
 
 constexpr int kW = 512, kH = 256;

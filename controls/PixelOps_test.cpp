@@ -7,8 +7,6 @@
 #include <cmath>
 #include <vector>
 
-using namespace controls;
-
 namespace {
 
 struct Image24 {

@@ -282,14 +282,14 @@ LRESULT TExtraQuickCustomControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 namespace {
 
-class SystemMouse : public quick::MouseDevice {
+class SystemMouse : public TMouseDevice {
  public:
-  quick::Pt GetPos() override {
+  TPoint GetPos() override {
     POINT p{0, 0};
     GetCursorPos(&p);
-    return quick::Pt{p.x, p.y};
+    return TPoint{p.x, p.y};
   }
-  void SetPos(quick::Pt p) override { SetCursorPos(p.x, p.y); }
+  void SetPos(TPoint p) override { SetCursorPos(p.x, p.y); }
   void Show(bool visible) override { ShowCursor(visible ? TRUE : FALSE); }
 };
 
@@ -302,7 +302,7 @@ RECT StartupWrapRect() {
 
 struct MouseService {
   SystemMouse device;
-  quick::RelativeMouse mouse;
+  TRelativeMouse mouse;
   MouseService() : mouse(device, 0, 0, 0, 0) {
     RECT r = StartupWrapRect();
     mouse.SetWrapRect(r.left, r.top, r.right, r.bottom);
@@ -342,12 +342,12 @@ void SetUseStylus(bool on) { Stylus() = StylusSetting{true, on}; }
 
 void HideMouse(POINT p) {
   Service().mouse.UseStylus = UseStylus();
-  Service().mouse.HideMouse(quick::Pt{p.x, p.y});
+  Service().mouse.HideMouse(TPoint{p.x, p.y});
 }
 
 POINT MouseDelta() {
   Service().mouse.UseStylus = UseStylus();
-  quick::Pt d = Service().mouse.MouseDelta();
+  TPoint d = Service().mouse.MouseDelta();
   return POINT{d.x, d.y};
 }
 
@@ -361,17 +361,17 @@ bool MouseHidden() { return Service().mouse.Hidden(); }
 void SetMouseWrapRect(const RECT& r) { Service().mouse.SetWrapRect(r.left, r.top, r.right, r.bottom); }
 
 bool ReadUseStylus(const char* path) {
-  platform::TRegistry reg(HKEY_CURRENT_USER);
+  TRegistry reg(HKEY_CURRENT_USER);
   std::string text;
   if (!reg.OpenKeyReadOnly(path) || !reg.ReadString("UseStylus", text)) return false;
-  return quick::ParseStylusFlag(text);
+  return ParseStylusFlag(text);
 }
 
 // ---- cursors ----
 
 void InstallQuickCursors() {
   static const char* const names[] = {"SELDOWN", "SELUPDOWN", "SELUP"};
-  HMODULE m = platform::CodeModule();
+  HMODULE m = CodeModule();
   for (int i = 0; i < 3; ++i) {
     if (HCURSOR c = LoadCursorA(m, names[i])) Screen().SetCursors(crSelDown + i, c);
   }

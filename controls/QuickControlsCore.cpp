@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-namespace quick {
-
 // Independent of the floating-point rounding mode, which a host may have changed.
 int RoundHalfEven(double v) {
   double f = std::floor(v);
@@ -14,18 +12,18 @@ int RoundHalfEven(double v) {
   return static_cast<int>(f);
 }
 
-Color Shift(Color c, int n) {
+TColor Shift(TColor c, int n) {
   auto ch = [n](int v) { return std::clamp(v + n, 0, 255); };
   return (c & 0xFF000000u) | Rgb(ch(Red(c)), ch(Green(c)), ch(Blue(c)));
 }
 
-Color Blend(Color a, Color b, int w) {
+TColor Blend(TColor a, TColor b, int w) {
   w = std::clamp(w, 0, 256);
   auto ch = [w](int x, int y) { return (x * w + y * (256 - w)) >> 8; };
   return Rgb(ch(Red(a), Red(b)), ch(Green(a), Green(b)), ch(Blue(a), Blue(b)));
 }
 
-TColorSet MakeColorSet(Color c, int depth) {
+TColorSet MakeColorSet(TColor c, int depth) {
   TColorSet s;
   double luma = 19595.0 * Red(c) + 38470.0 * Green(c) + 7471.0 * Blue(c);
   s.Range = depth * luma / 16777216.0;
@@ -36,7 +34,7 @@ TColorSet MakeColorSet(Color c, int depth) {
   return s;
 }
 
-Color TwoBandRow(Color top, Color bottom, int row, int h) {
+TColor TwoBandRow(TColor top, TColor bottom, int row, int h) {
   int a = RoundHalfEven(0.35 * h);
   int b = RoundHalfEven(0.6 * h);
   if (row >= b) return bottom;  // the lower band wins where the two meet
@@ -67,8 +65,8 @@ bool ParseStylusFlag(const std::string& text) {
   return v != 0;
 }
 
-std::vector<Span> ArrowSpans(int x, int y, bool compact, int direction, int size) {
-  std::vector<Span> out;
+std::vector<TSpan> ArrowSpans(int x, int y, bool compact, int direction, int size) {
+  std::vector<TSpan> out;
   int n = (size + 1) >> 1;
   int t0 = 2 - (size & 1);
   int emax = n - 1 - (compact ? 1 : 0);
@@ -86,7 +84,7 @@ std::vector<Span> ArrowSpans(int x, int y, bool compact, int direction, int size
   return out;
 }
 
-void RelativeMouse::HideMouse(Pt p) {
+void TRelativeMouse::HideMouse(TPoint p) {
   if (FHidden) return;
   FDevice.Show(false);
   FRestore = p;
@@ -94,11 +92,11 @@ void RelativeMouse::HideMouse(Pt p) {
   FHidden = true;
 }
 
-Pt RelativeMouse::MouseDelta() {
-  Pt p = FDevice.GetPos();
-  Pt d{FLast.x - p.x, FLast.y - p.y};
+TPoint TRelativeMouse::MouseDelta() {
+  TPoint p = FDevice.GetPos();
+  TPoint d{FLast.x - p.x, FLast.y - p.y};
   FLast = p;
-  if (UseStylus) return Pt{d.x * 2, d.y * 2};
+  if (UseStylus) return TPoint{d.x * 2, d.y * 2};
   if (p.x < FLeft) FLast.x = FRight + (p.x - FLeft);
   else if (p.x > FRight) FLast.x = p.x + FLeft - FRight;
   if (p.y < FTop) FLast.y = FBottom + (p.y - FTop);
@@ -107,12 +105,10 @@ Pt RelativeMouse::MouseDelta() {
   return d;
 }
 
-bool RelativeMouse::RestoreMouse() {
+bool TRelativeMouse::RestoreMouse() {
   if (!FHidden) return false;
   if (!UseStylus) FDevice.SetPos(FRestore);
   FDevice.Show(true);
   FHidden = false;
   return true;
 }
-
-}  // namespace quick

@@ -4,8 +4,6 @@
 
 #include <cfenv>
 
-using namespace quick;
-
 TEST(ColorSet, DepthScalesWithLumaAndClamps) {
   TColorSet white = MakeColorSet(Rgb(255, 255, 255), 86);
   EXPECT_NEAR(white.Range, 86.0 * 255 / 256, 0.01);
@@ -48,7 +46,7 @@ TEST(ColorSet, ShiftClampsEachChannelAndKeepsTopByte) {
 }
 
 TEST(ColorSet, BlendWeights) {
-  struct Case { Color a, b; int w; Color want; } cases[] = {
+  struct Case { TColor a, b; int w; TColor want; } cases[] = {
       {Rgb(255, 0, 10), Rgb(0, 255, 20), 256, Rgb(255, 0, 10)},
       {Rgb(255, 0, 10), Rgb(0, 255, 20), 0, Rgb(0, 255, 20)},
       {Rgb(255, 0, 10), Rgb(0, 255, 20), 128, Rgb(127, 127, 15)},
@@ -58,7 +56,7 @@ TEST(ColorSet, BlendWeights) {
 }
 
 TEST(BandFills, TwoBandRowsAndGlassSides) {
-  Color top = Rgb(200, 200, 200), bottom = Rgb(100, 100, 100);
+  TColor top = Rgb(200, 200, 200), bottom = Rgb(100, 100, 100);
   // h = 20: upper band to row 7, lower band from row 12.
   EXPECT_EQ(TwoBandRow(top, bottom, 0, 20), top);
   EXPECT_EQ(TwoBandRow(top, bottom, 7, 20), top);
@@ -77,69 +75,69 @@ TEST(BandFills, TwoBandRowsAndGlassSides) {
 TEST(Arrow, SpansPerDirectionAndSize) {
   // Size 5: three columns, one-pixel base, half-thickness 0, 1, 2.
   EXPECT_EQ(ArrowSpans(10, 10, false, 0, 5),
-            (std::vector<Span>{{9, 10, 10, 11}, {10, 9, 11, 12}, {11, 8, 12, 13}}));
+            (std::vector<TSpan>{{9, 10, 10, 11}, {10, 9, 11, 12}, {11, 8, 12, 13}}));
   EXPECT_EQ(ArrowSpans(10, 10, false, 1, 5),
-            (std::vector<Span>{{11, 10, 12, 11}, {10, 9, 11, 12}, {9, 8, 10, 13}}));
+            (std::vector<TSpan>{{11, 10, 12, 11}, {10, 9, 11, 12}, {9, 8, 10, 13}}));
   EXPECT_EQ(ArrowSpans(10, 10, false, 2, 5),
-            (std::vector<Span>{{10, 9, 11, 10}, {9, 10, 12, 11}, {8, 11, 13, 12}}));
+            (std::vector<TSpan>{{10, 9, 11, 10}, {9, 10, 12, 11}, {8, 11, 13, 12}}));
   EXPECT_EQ(ArrowSpans(10, 10, false, 3, 5),
-            (std::vector<Span>{{10, 11, 11, 12}, {9, 10, 12, 11}, {8, 9, 13, 10}}));
+            (std::vector<TSpan>{{10, 11, 11, 12}, {9, 10, 12, 11}, {8, 9, 13, 10}}));
   // Compact stops growing one step early; even sizes have a two-pixel base.
   EXPECT_EQ(ArrowSpans(10, 10, true, 0, 5),
-            (std::vector<Span>{{9, 10, 10, 11}, {10, 9, 11, 12}, {11, 9, 12, 12}}));
+            (std::vector<TSpan>{{9, 10, 10, 11}, {10, 9, 11, 12}, {11, 9, 12, 12}}));
   EXPECT_EQ(ArrowSpans(0, 0, false, 3, 4),
-            (std::vector<Span>{{0, 1, 2, 2}, {-1, 0, 3, 1}}));
+            (std::vector<TSpan>{{0, 1, 2, 2}, {-1, 0, 3, 1}}));
   EXPECT_TRUE(ArrowSpans(0, 0, false, 7, 5).empty());
 }
 
 namespace {
-struct FakeMouse : MouseDevice {
-  Pt pos;
+struct FakeMouse : TMouseDevice {
+  TPoint pos;
   bool visible = true;
   int moves = 0;
-  Pt GetPos() override { return pos; }
-  void SetPos(Pt p) override { pos = p; ++moves; }
+  TPoint GetPos() override { return pos; }
+  void SetPos(TPoint p) override { pos = p; ++moves; }
   void Show(bool v) override { visible = v; }
 };
 }  // namespace
 
-TEST(RelativeMouse, WrapsPastTheEdgeWithoutAJumpAndRestores) {
+TEST(TRelativeMouse, WrapsPastTheEdgeWithoutAJumpAndRestores) {
   FakeMouse m;
-  RelativeMouse rm(m, 32, 32, 1000 - 32, 800 - 32);
+  TRelativeMouse rm(m, 32, 32, 1000 - 32, 800 - 32);
   m.pos = {960, 400};
   rm.HideMouse(m.pos);
   EXPECT_FALSE(m.visible);
   m.pos = {965, 400};
-  EXPECT_EQ(rm.MouseDelta(), (Pt{-5, 0}));  // right gives negative deltas
+  EXPECT_EQ(rm.MouseDelta(), (TPoint{-5, 0}));  // right gives negative deltas
   m.pos = {975, 397};                       // 7 past the right edge
-  EXPECT_EQ(rm.MouseDelta(), (Pt{-10, 3}));
-  EXPECT_EQ(m.pos, (Pt{39, 397}));          // moved to the left edge side
+  EXPECT_EQ(rm.MouseDelta(), (TPoint{-10, 3}));
+  EXPECT_EQ(m.pos, (TPoint{39, 397}));          // moved to the left edge side
   m.pos = {44, 397};
-  EXPECT_EQ(rm.MouseDelta(), (Pt{-5, 0}));  // no jump after the wrap
+  EXPECT_EQ(rm.MouseDelta(), (TPoint{-5, 0}));  // no jump after the wrap
   m.pos = {44, 20};                         // above the top
   rm.MouseDelta();
-  EXPECT_EQ(m.pos, (Pt{44, 756}));
+  EXPECT_EQ(m.pos, (TPoint{44, 756}));
 
   EXPECT_TRUE(rm.RestoreMouse());
-  EXPECT_EQ(m.pos, (Pt{960, 400}));
+  EXPECT_EQ(m.pos, (TPoint{960, 400}));
   EXPECT_TRUE(m.visible);
   EXPECT_FALSE(rm.RestoreMouse());
 }
 
-TEST(RelativeMouse, StylusDoublesAndNeverMovesTheCursor) {
+TEST(TRelativeMouse, StylusDoublesAndNeverMovesTheCursor) {
   FakeMouse m;
-  RelativeMouse rm(m, 32, 32, 968, 768);
+  TRelativeMouse rm(m, 32, 32, 968, 768);
   rm.UseStylus = true;
   m.pos = {500, 500};
   rm.HideMouse(m.pos);
   rm.HideMouse({1, 1});  // already hidden: ignored
   m.pos = {503, 500};
-  EXPECT_EQ(rm.MouseDelta(), (Pt{-6, 0}));
+  EXPECT_EQ(rm.MouseDelta(), (TPoint{-6, 0}));
   m.pos = {990, 500};  // past the wrap edge
   rm.MouseDelta();
   EXPECT_TRUE(rm.RestoreMouse());
   EXPECT_EQ(m.moves, 0);
-  EXPECT_EQ(m.pos, (Pt{990, 500}));
+  EXPECT_EQ(m.pos, (TPoint{990, 500}));
 }
 
 TEST(Stylus, OnlyANonZeroIntegerTurnsItOn) {

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <new>
 
-namespace controls {
-
 TCustomQuickList::TCustomQuickList(bool ordered) : FOrdered(ordered) {}
 
 TCustomQuickList::~TCustomQuickList() { std::free(FItems); }
@@ -131,5 +129,3 @@ void* TBufList::Add() {
   if (!FItems[FCount]) FItems[FCount] = NewBuffer();
   return FItems[FCount++];
 }
-
-}  // namespace controls

@@ -2,8 +2,6 @@
 // pool of fixed-size buffers that keeps released buffers for reuse.
 #pragma once
 
-namespace controls {
-
 class TCustomQuickList {
  public:
   explicit TCustomQuickList(bool ordered);
@@ -70,5 +68,3 @@ class TBufList : public TCustomQuickList {
 
   const int FBufferSize;
 };
-
-}  // namespace controls

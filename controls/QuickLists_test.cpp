@@ -5,8 +5,6 @@
 #include <set>
 #include <vector>
 
-using namespace controls;
-
 namespace {
 
 char kA, kB, kC, kD;

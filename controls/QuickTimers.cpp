@@ -7,8 +7,6 @@
 
 #include "platform/module.h"
 
-namespace controls {
-
 LRESULT CALLBACK QuickTimerWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 
 namespace {
@@ -44,7 +42,7 @@ int g_smoothingTick = 24;
 
 bool EnsureTimerWindow() {
   if (g_window.load()) return true;
-  HINSTANCE inst = platform::CodeModule();
+  HINSTANCE inst = CodeModule();
   WNDCLASSW wc{};
   if (GetClassInfoW(inst, kClassName, &wc) && wc.lpfnWndProc != &QuickTimerWindowProc)
     UnregisterClassW(kClassName, inst);
@@ -274,7 +272,5 @@ void QuickTimersShutdown() {
   delete g_smoothing;
   g_smoothing = nullptr;
   if (HWND w = g_window.exchange(nullptr)) DestroyWindow(w);
-  UnregisterClassW(kClassName, platform::CodeModule());
+  UnregisterClassW(kClassName, CodeModule());
 }
-
-}  // namespace controls

@@ -11,8 +11,6 @@
 
 #include "controls/QuickLists.h"
 
-namespace controls {
-
 // Posted to the timer window: wParam = the timer, lParam = 0.
 constexpr UINT kQuickTimerMessage = 0x8FFC;
 
@@ -162,5 +160,3 @@ TQuickSharedTimer* SmoothingTimer();  // nullptr before the first StartSmoothing
 HWND QuickTimerWindow();
 // Frees the shared timers and the timer window; also runs when the module unloads.
 void QuickTimersShutdown();
-
-}  // namespace controls

@@ -13,8 +13,6 @@
 
 #include "platform/test_messages.h"
 
-using namespace controls;
-
 namespace {
 
 // Stand-in for the system timer thread where a test needs exact periods.

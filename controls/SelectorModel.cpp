@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-namespace quick {
-
 int ValueFromFraction(int min, int max, int64_t f) {
   if (max < min) return min;
   int64_t v = min + ((f * (static_cast<int64_t>(max) - min + 1)) >> 16);
@@ -35,5 +33,3 @@ TGestureEdge TGestureBracket::End() {
   if (FDepth == 0) return TGestureEdge::Inner;
   return --FDepth == 0 ? TGestureEdge::Outer : TGestureEdge::Inner;
 }
-
-}  // namespace quick

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-namespace quick {
-
 // A default of this value means that there is none.
 constexpr int kNoDefaultValue = 0x7FFFFFFF;
 
@@ -44,7 +42,7 @@ class TSelectorModel {
   TValueChange SetRange(int min, int max, TRangeValue value = TRangeValue::Clamp);
 
   void SetDefaultValue(int v) { FDefault = v; }
-  int ValueFromFraction(int64_t f) const { return quick::ValueFromFraction(FMin, FMax, f); }
+  int ValueFromFraction(int64_t f) const { return ::ValueFromFraction(FMin, FMax, f); }
 
  private:
   int FMin = 0;
@@ -71,5 +69,3 @@ class TGestureBracket {
  private:
   int FDepth = 0;
 };
-
-}  // namespace quick

@@ -5,8 +5,6 @@
 #include <climits>
 #include <vector>
 
-using namespace quick;
-
 TEST(Selector, ValueFromFraction) {
   struct Case { int min, max; int64_t f; int want; } cases[] = {
       {0, 127, 65536, 127},  // not 128

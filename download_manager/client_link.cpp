@@ -211,7 +211,7 @@ int32_t HandleToRegistry(HWND window) { return static_cast<int32_t>(reinterpret_
 HWND HandleFromRegistry(int32_t value) { return reinterpret_cast<HWND>(static_cast<intptr_t>(value)); }
 
 void TDownloadManager::Heartbeat(bool stop) {
-    platform::TRegistry reg(HKEY_CURRENT_USER);
+    TRegistry reg(HKEY_CURRENT_USER);
     if (!reg.OpenKey(HeartbeatKeyPath, true)) return;
     reg.WriteInteger("Last time", stop ? -1 : static_cast<int32_t>(GetTickCount()));
     reg.WriteInteger("Handle", stop ? 0 : HandleToRegistry(ManagerWindow));
@@ -233,7 +233,7 @@ bool TDownloadManager::WindowMessage(UINT msg, WPARAM wParam, LPARAM lParam,
 bool ManagerRunning(int32_t& lastTime, HWND& handle, const std::string& heartbeatKey) {
     lastTime = -1;
     handle = nullptr;
-    platform::TRegistry reg(HKEY_CURRENT_USER);
+    TRegistry reg(HKEY_CURRENT_USER);
     int32_t last = 0, window = 0;
     if (!reg.OpenKeyReadOnly(heartbeatKey) || !reg.ReadInteger("Last time", last) ||
         !reg.ReadInteger("Handle", window))

@@ -34,7 +34,7 @@ TRun RunProgram(const std::string& exe, const std::string& args, const std::func
     si.hStdError = writeEnd;
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi{};
-    std::string path = platform::ProgramFolder() + exe;
+    std::string path = ProgramFolder() + exe;
     std::string cmd = "\"" + path + "\" " + args;
     if (!CreateProcessA(path.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
         CloseHandle(readEnd);
@@ -126,7 +126,7 @@ protected:
         RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
     }
     void WriteHeartbeat(int32_t last, int32_t handle) {
-        platform::TRegistry reg;
+        TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(key, true));
         reg.WriteInteger("Last time", last);
         reg.WriteInteger("Handle", handle);
@@ -339,7 +339,7 @@ TEST_F(ClientLink, SecondManagerEndsAtOnceAndForwardsOnlyAGivenClient) {
 TEST_F(ClientLink, ClientStartsAManagerWhenNoneRuns) {
     manager.reset();  // nothing runs under this test's heartbeat key
     TRun run = RunProgram("download_client.exe",
-                          "--heartbeat-key \"" + key + "\" --listen 400 --manager \"" + platform::ProgramFolder() +
+                          "--heartbeat-key \"" + key + "\" --listen 400 --manager \"" + ProgramFolder() +
                               "link_manager_host.exe\" --manager-args \"--heartbeat-key " + key +
                               " --first-number " + std::to_string(firstNumber) + "\" --url http://h/started");
     EXPECT_EQ(run.ExitCode, 0u) << run.Output;
@@ -352,7 +352,7 @@ TEST_F(ClientLink, ClientStartsAManagerWhenNoneRuns) {
     // The started manager ends when its last client leaves and marks the heartbeat stopped.
     int32_t last = 0;
     PumpMessagesUntil([&] {
-        return platform::TRegistry::ReadIntegerAt(HKEY_CURRENT_USER, key, "Last time", last) && last == -1;
+        return TRegistry::ReadIntegerAt(HKEY_CURRENT_USER, key, "Last time", last) && last == -1;
     }, 3000);
     EXPECT_EQ(last, -1);
 }

@@ -95,7 +95,7 @@ public:
 
     // Loads folder + "VexDownload.dll" with file-error boxes suppressed; false when the
     // library or its "addinstance" export is missing.
-    bool Load(const std::string& folder = platform::ProgramFolder());
+    bool Load(const std::string& folder = ProgramFolder());
     bool Loaded() const { return FAddInstance != nullptr; }
     HMODULE Module() const { return FModule; }
 

@@ -53,7 +53,7 @@ protected:
     TEventRecorder recorder;
     int owner = 0;
 
-    void SetUp() override { ASSERT_TRUE(engine.Load(platform::ProgramFolder() + "test_engine")); }
+    void SetUp() override { ASSERT_TRUE(engine.Load(ProgramFolder() + "test_engine")); }
     std::string Calls() {
         auto calls = reinterpret_cast<TCalls>(reinterpret_cast<void*>(GetProcAddress(engine.Module(), "engine_calls")));
         return calls ? calls() : "";
@@ -69,8 +69,8 @@ protected:
 
 TEST(EngineLoading, MissingLibraryOrExportIsRefused) {
     TDownloadEngine engine;
-    EXPECT_FALSE(engine.Load(platform::ProgramFolder() + "no_such_folder"));
-    EXPECT_FALSE(engine.Load(platform::ProgramFolder() + "test_engine_no_export"));
+    EXPECT_FALSE(engine.Load(ProgramFolder() + "no_such_folder"));
+    EXPECT_FALSE(engine.Load(ProgramFolder() + "test_engine_no_export"));
     EXPECT_FALSE(engine.Loaded());
     EXPECT_EQ(engine.CreateInstance(nullptr, nullptr, nullptr), nullptr);
 }
@@ -153,7 +153,7 @@ TEST_F(EngineBinding, DownloadFileWritesTheFile) {
 }
 
 TEST_F(EngineBinding, UnloadReleasesEveryInstanceFirst) {
-    const std::string path = platform::ProgramFolder() + "test_engine\\VexDownload.dll";
+    const std::string path = ProgramFolder() + "test_engine\\VexDownload.dll";
     HMODULE extra = LoadLibraryA(path.c_str());  // keeps the log readable after Unload
     ASSERT_NE(extra, nullptr);
     TEngineInstance* a = engine.CreateInstance(&owner, &recorder, OnEvent);

@@ -11,7 +11,7 @@ HKEY RootHandle(TRegRoot root) {
 class TSystemKey : public TSettingsKey {
 public:
     explicit TSystemKey(HKEY root) : FReg(root) {}
-    platform::TRegistry FReg;
+    TRegistry FReg;
     bool ReadString(const std::string& n, std::string& v) override { return FReg.ReadString(n, v); }
     bool ReadInteger(const std::string& n, int32_t& v) override { return FReg.ReadInteger(n, v); }
     bool ReadDouble(const std::string& n, double& v) override { return FReg.ReadDouble(n, v); }
@@ -33,7 +33,7 @@ public:
         return key;
     }
     bool DeleteKey(TRegRoot root, const std::string& path) override {
-        platform::TRegistry reg(RootHandle(root));
+        TRegistry reg(RootHandle(root));
         return reg.DeleteKey(path);
     }
 };

@@ -29,7 +29,7 @@ TEST_F(SystemSettings, RoundTripThroughTheRealRegistry) {
         s.SetCount("Downloads", 1);
         s.Save();
     }
-    platform::TRegistry reg;
+    TRegistry reg;
     int32_t v = 0;
     ASSERT_TRUE(reg.OpenKeyReadOnly(base + "\\Window"));
     EXPECT_TRUE(reg.ReadInteger("State", v));
@@ -61,12 +61,12 @@ TEST_F(SystemSettings, DoubleBackslashNamesReachTheirRoot) {
     s.Save();
 
     double d = 0;
-    platform::TRegistry machine(HKEY_LOCAL_MACHINE);
+    TRegistry machine(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(machine.OpenKeyReadOnly(base + "\\Machine"));
     EXPECT_TRUE(machine.ReadDouble("Gain", d));
     EXPECT_EQ(d, 0.75);
     int32_t v = 0;
-    EXPECT_TRUE(platform::TRegistry::ReadIntegerAt(HKEY_CURRENT_USER, base + "\\User", "Level", v));
+    EXPECT_TRUE(TRegistry::ReadIntegerAt(HKEY_CURRENT_USER, base + "\\User", "Level", v));
     EXPECT_EQ(v, 9);
 }
 

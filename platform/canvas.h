@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-using TColor = COLORREF;  // 0x00BBGGRR
+#include "platform/color.h"
+
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;

@@ -4,13 +4,9 @@
 
 LRESULT CALLBACK VexWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
-namespace platform {
-
 // The class every windowed control is made of, registered for the code's own module
 // on first use.
 const char* ControlWindowClass();
 // The control a window of that class stands for (nullptr before WM_NCCREATE and
 // after WM_NCDESTROY); FromHandle checks the window is ours first.
 TWinControl* ControlOfWindow(HWND h);
-
-}  // namespace platform

@@ -3,8 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-namespace platform {
-
 class EInvalidGraphic : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -21,5 +19,3 @@ class EOutOfMemory : public std::runtime_error {
 public:
     EOutOfMemory() : std::runtime_error("Out of memory") {}
 };
-
-}  // namespace platform

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-using platform::EInvalidGraphic;
-using platform::EInvalidGraphicOperation;
 
 void TGraphic::Assign(const TGraphic* source) {
     throw EInvalidGraphicOperation(std::string("Cannot assign a ") + (source ? source->ClassName() : "nil") + " to a " +
@@ -20,12 +18,12 @@ void TGraphic::Changed() {
 }
 
 void TGraphic::LoadFromFile(const std::string& name) {
-    platform::TFileStream f(name, platform::fmOpenRead);
+    TFileStream f(name, fmOpenRead);
     LoadFromStream(f);
 }
 
 void TGraphic::SaveToFile(const std::string& name) {
-    platform::TFileStream f(name, platform::fmCreate);
+    TFileStream f(name, fmCreate);
     SaveToStream(f);
 }
 
@@ -165,7 +163,7 @@ constexpr std::uint64_t kMaxPngBytes = 256ull * 1024 * 1024;
 
 }  // namespace
 
-void TPngImage::LoadFromStream(platform::TStream& stream) {
+void TPngImage::LoadFromStream(TStream& stream) {
     const std::int64_t n = stream.Remaining();
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (n < 33) BadPng();
@@ -221,7 +219,7 @@ void TPngImage::LoadFromStream(platform::TStream& stream) {
     Changed();
 }
 
-void TPngImage::SaveToStream(platform::TStream& stream) {
+void TPngImage::SaveToStream(TStream& stream) {
     if (!FFile.empty()) stream.WriteBuffer(FFile.data(), static_cast<std::int64_t>(FFile.size()));
 }
 

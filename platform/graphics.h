@@ -29,15 +29,15 @@ public:
     virtual int Height() const = 0;
     virtual HPALETTE Palette() { return nullptr; }
     virtual int Width() const = 0;
-    virtual void ReadData(platform::TStream& stream) { LoadFromStream(stream); }
+    virtual void ReadData(TStream& stream) { LoadFromStream(stream); }
     virtual void SetHeight(int height) = 0;
     virtual void SetPalette(HPALETTE) {}
     virtual void SetWidth(int width) = 0;
-    virtual void WriteData(platform::TStream& stream) { SaveToStream(stream); }
+    virtual void WriteData(TStream& stream) { SaveToStream(stream); }
     virtual void LoadFromFile(const std::string& name);
     virtual void SaveToFile(const std::string& name);
-    virtual void LoadFromStream(platform::TStream& stream) = 0;
-    virtual void SaveToStream(platform::TStream& stream) = 0;
+    virtual void LoadFromStream(TStream& stream) = 0;
+    virtual void SaveToStream(TStream& stream) = 0;
     virtual void LoadFromClipboardFormat(UINT format, HANDLE data, HPALETTE palette) = 0;
     virtual void SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) = 0;
     virtual const char* ClassName() const = 0;
@@ -104,8 +104,8 @@ public:
     int Width() const override { return FWidth; }
     void SetHeight(int) override {}
     void SetWidth(int) override {}
-    void LoadFromStream(platform::TStream& stream) override;
-    void SaveToStream(platform::TStream& stream) override;
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
     void LoadFromClipboardFormat(UINT, HANDLE, HPALETTE) override;
     void SaveToClipboardFormat(UINT&, HANDLE&, HPALETTE&) override;
     const char* ClassName() const override { return "TPngImage"; }

@@ -18,8 +18,8 @@ public:
     void SetHeight(int) override {}
     void SetWidth(int) override {}
     void LoadFromFile(const std::string& name) override { LastFile = name; }
-    void LoadFromStream(platform::TStream&) override {}
-    void SaveToStream(platform::TStream&) override {}
+    void LoadFromStream(TStream&) override {}
+    void SaveToStream(TStream&) override {}
     void LoadFromClipboardFormat(UINT, HANDLE, HPALETTE) override { LastFile = "clipboard"; }
     void SaveToClipboardFormat(UINT&, HANDLE&, HPALETTE&) override {}
     const char* ClassName() const override { return "TProbe"; }
@@ -57,10 +57,10 @@ TEST(PictureLoader, ExtensionsAndClipboardFormatsSelectTheRegisteredClass) {
     try {
         p.LoadFromFile("x.prb");
         FAIL();
-    } catch (const platform::EInvalidGraphic& e) {
+    } catch (const EInvalidGraphic& e) {
         EXPECT_STREQ(e.what(), "Unknown picture file extension (.prb)");
     }
-    EXPECT_THROW(p.LoadFromFile("no_extension.d/file"), platform::EInvalidGraphic);
+    EXPECT_THROW(p.LoadFromFile("no_extension.d/file"), EInvalidGraphic);
 }
 
 TEST(PngImage, ExposesHeaderColourRowsAndAlphaRows) {
@@ -89,7 +89,7 @@ TEST(PngImage, DamagedFilesAreRefused) {
     for (std::size_t cut : {std::size_t(0), std::size_t(20), bad.size() - 20}) {
         TTestStream s(bad.data(), cut);
         TPngImage png;
-        EXPECT_THROW(png.LoadFromStream(s), platform::EInvalidGraphic) << cut;
+        EXPECT_THROW(png.LoadFromStream(s), EInvalidGraphic) << cut;
         EXPECT_TRUE(png.Empty());
     }
     // A forged header must not make the decoder reserve gigabytes first.
@@ -100,7 +100,7 @@ TEST(PngImage, DamagedFilesAreRefused) {
     for (int i = 0; i < 4; ++i) bad[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
     TTestStream s(bad.data(), bad.size());
     TPngImage png;
-    EXPECT_THROW(png.LoadFromStream(s), platform::EInvalidGraphic);
+    EXPECT_THROW(png.LoadFromStream(s), EInvalidGraphic);
     EXPECT_TRUE(png.Empty());
 }
 

@@ -2,8 +2,6 @@
 
 #include <vector>
 
-namespace platform {
-
 HMODULE CodeModule() {
   // This function's own address lies in the module that links it.
   static const HMODULE module = [] {
@@ -28,5 +26,3 @@ std::string ProgramFolder() {
     path.resize(path.size() * 2);
   }
 }
-
-}  // namespace platform

@@ -4,8 +4,6 @@
 
 #include <string>
 
-namespace platform {
-
 // The module (program or library) that holds this code. Window classes and
 // resources belong to it, not to the program: a plug-in library may be unloaded
 // and loaded again, and a class left behind would send messages to code that is gone.
@@ -14,5 +12,3 @@ HMODULE CodeModule();
 // The folder of the running program, ending in a backslash; empty when the system
 // cannot say.
 std::string ProgramFolder();
-
-}  // namespace platform

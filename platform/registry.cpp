@@ -3,8 +3,6 @@
 #include <cstring>
 #include <new>
 
-namespace platform {
-
 namespace {
 
 std::string Relative(const std::string& path) {
@@ -211,5 +209,3 @@ bool TRegistry::ReadIntegerAt(HKEY root, const std::string& path, const std::str
     TRegistry reg(root);
     return reg.OpenKeyReadOnly(path) && reg.ReadInteger(name, value);
 }
-
-}  // namespace platform

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-namespace platform {
-
 class TRegistry {
 public:
     explicit TRegistry(HKEY root = HKEY_CURRENT_USER) noexcept;
@@ -56,5 +54,3 @@ private:
     HKEY FRoot;
     HKEY FKey = nullptr;
 };
-
-}  // namespace platform

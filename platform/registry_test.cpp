@@ -7,7 +7,6 @@
 
 #include "platform/test_registry.h"
 
-using platform::TRegistry;
 
 namespace {
 

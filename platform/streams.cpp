@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace platform {
-
 std::int64_t TStream::Size() {
     const std::int64_t pos = Seek(0, TSeekOrigin::soCurrent);
     const std::int64_t end = Seek(0, TSeekOrigin::soEnd);
@@ -158,5 +156,3 @@ TGlobalMemoryStream::~TGlobalMemoryStream() {
     if (Memory()) GlobalUnlock(FHandle);
 }
 #endif
-
-}  // namespace platform

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-namespace platform {
-
 class EStreamError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -111,12 +109,8 @@ private:
     std::string FName;
 };
 
-}  // namespace platform
-
 #if defined(_WIN32)
 #include <windows.h>
-
-namespace platform {
 
 // Reads a global-memory block, kept locked for the stream's lifetime.
 class TGlobalMemoryStream : public TCustomMemoryStream {
@@ -129,6 +123,4 @@ public:
 private:
     HGLOBAL FHandle;
 };
-
-}  // namespace platform
 #endif

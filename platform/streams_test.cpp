@@ -8,8 +8,6 @@
 #include <type_traits>
 #include <utility>
 
-using namespace platform;
-
 TEST(Streams, MemoryStreamWritesGrowsSeeksAndReadsBack) {
     TMemoryStream m;
     m.WriteBuffer("abcdef", 6);

@@ -17,6 +17,6 @@ inline std::string TempFileName(const std::string& stem, const std::string& ext)
 }
 
 inline void WriteBytes(const std::string& name, const void* data, std::size_t n) {
-  platform::TFileStream f(name, platform::fmCreate);
+  TFileStream f(name, fmCreate);
   f.WriteBuffer(data, static_cast<std::int64_t>(n));
 }

@@ -6,7 +6,7 @@
 
 #include "platform/streams.h"
 
-struct TTestStream : platform::TMemoryStream {
+struct TTestStream : TMemoryStream {
   TTestStream(const void* bytes, std::size_t n) {
     if (n > 0) WriteBuffer(bytes, static_cast<std::int64_t>(n));
     SetPosition(0);

@@ -40,8 +40,8 @@ TWinControl* TWinControl::FromHandle(HWND h) {
   DWORD pid = 0;
   GetWindowThreadProcessId(h, &pid);
   if (pid != GetCurrentProcessId()) return nullptr;
-  if (reinterpret_cast<HINSTANCE>(GetClassLongPtrA(h, GCLP_HMODULE)) != platform::CodeModule()) return nullptr;
-  return platform::ControlOfWindow(h);
+  if (reinterpret_cast<HINSTANCE>(GetClassLongPtrA(h, GCLP_HMODULE)) != CodeModule()) return nullptr;
+  return ControlOfWindow(h);
 }
 
 HWND TWinControl::Handle() {
@@ -67,8 +67,8 @@ void TWinControl::CreateWnd() {
   HWND parent = FParent ? FParent->FHandle : FParentWindow;
   // The procedure learns the object from the creation parameter, so that the
   // first messages (WM_NCCREATE, WM_NCCALCSIZE) already reach it.
-  FHandle = CreateWindowExA(p.ExStyle, platform::ControlWindowClass(), p.Caption.c_str(), p.Style, FLeft,
-                            FTop, FWidth, FHeight, parent, nullptr, platform::CodeModule(), this);
+  FHandle = CreateWindowExA(p.ExStyle, ControlWindowClass(), p.Caption.c_str(), p.Style, FLeft,
+                            FTop, FWidth, FHeight, parent, nullptr, CodeModule(), this);
   if (!FHandle) return;
   for (TControl* c : FControls)
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->HandleNeeded();

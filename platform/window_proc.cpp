@@ -12,13 +12,11 @@ struct ClassRegistration {
   const char* name;
   bool registered = false;
   ~ClassRegistration() {
-    if (registered) UnregisterClassA(name, platform::CodeModule());
+    if (registered) UnregisterClassA(name, CodeModule());
   }
 };
 
 }  // namespace
-
-namespace platform {
 
 const char* ControlWindowClass() {
   static ClassRegistration reg{kWindowClass};
@@ -35,10 +33,8 @@ const char* ControlWindowClass() {
 
 TWinControl* ControlOfWindow(HWND h) { return static_cast<TWinControl*>(GetPropA(h, kSelfProp)); }
 
-}  // namespace platform
-
 LRESULT CALLBACK VexWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  TWinControl* self = platform::ControlOfWindow(h);
+  TWinControl* self = ControlOfWindow(h);
   if (!self && msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
     self = static_cast<TWinControl*>(cs->lpCreateParams);

@@ -33,7 +33,7 @@ void Label(TCanvas& c, int x, int y, const std::string& text, bool bold = false)
 void DrawBorders(TCanvas& c, int x, int y) {
   Label(c, x, y, "Border styles (BevelDepth 86 on the face colour)", true);
   static const char* const names[] = {"bsNone", "bsBlack", "bsSingle", "bsDouble", "bsFlatSingle", "bsFlatDouble"};
-  TColorSet set = quick::MakeColorSet(kFaces[0], 86);
+  TColorSet set = MakeColorSet(kFaces[0], 86);
   for (int i = 0; i < 6; ++i) {
     RECT r{x + i * 80, y + 20, x + i * 80 + 70, y + 56};
     c.FillSolid(r, kFaces[0]);
@@ -49,7 +49,7 @@ void DrawFrames(TCanvas& c, int x, int y) {
     int ry = y + s * 28;
     Label(c, x, ry + 5, BtnFrameStyleName(static_cast<TBtnFrameStyle>(s)));
     for (int f = 0; f < 3; ++f) {
-      TColorSet set = quick::MakeColorSet(kFaces[f], 86);
+      TColorSet set = MakeColorSet(kFaces[f], 86);
       for (int state = 0; state < 2; ++state) {
         int cx = x + 110 + (f * 2 + state) * 56;
         RECT r{cx, ry, cx + 48, ry + 24};
@@ -87,7 +87,7 @@ void DrawLines(TCanvas& c, int x, int y) {
                      cx + r1 * std::cos(a), cy + r1 * std::sin(a));
     }
     int dx = x + (mode - 1) * 160;
-    dib.DrawRect(c.Handle(), dx, y + 20, controls::TFrameRect{0, 0, 150, 150});
+    dib.DrawRect(c.Handle(), dx, y + 20, TFrameRect{0, 0, 150, 150});
   }
 }
 
@@ -97,9 +97,9 @@ void DrawGradients(TCanvas& c, int x, int y) {
   VerticalGradient(c, RECT{x, y, x + 40, y + 60}, RGB(0, 0, 0), RGB(255, 255, 255));
   VerticalGradient(c, RECT{x + 50, y, x + 90, y + 60}, RGB(0, 0, 160), RGB(160, 220, 255));
   TwoBandFill(c.Handle(), RECT{x + 100, y, x + 140, y + 60}, RGB(230, 230, 230), RGB(120, 120, 120));
-  TColorSet set = quick::MakeColorSet(kFaces[1], 86);
+  TColorSet set = MakeColorSet(kFaces[1], 86);
   DrawFrameStyle(FS_Glass, c, RECT{x + 150, y, x + 230, y + 60}, 0, set);
-  DrawFrameStyle(FS_GolGradient, c, RECT{x + 240, y, x + 320, y + 60}, 0, quick::MakeColorSet(kFaces[0], 86));
+  DrawFrameStyle(FS_GolGradient, c, RECT{x + 240, y, x + 320, y + 60}, 0, MakeColorSet(kFaces[0], 86));
 }
 
 // A strip of 12 frames: blank, the digits 0..9 and the minus sign.
@@ -137,7 +137,7 @@ void DrawZoom(TCanvas& c, int x, int y) {
   HBITMAP bmp = CreateCompatibleBitmap(screen, 36, 20);
   ReleaseDC(nullptr, screen);
   HGDIOBJ old = SelectObject(mem, bmp);
-  TColorSet set = quick::MakeColorSet(kFaces[0], 86);
+  TColorSet set = MakeColorSet(kFaces[0], 86);
   for (int i = 0; i < 6; ++i) {
     FillSolid(mem, RECT{0, 0, 36, 20}, kBack);
     DrawFrameStyle(styles[i % 3], mem, RECT{0, 0, 36, 20}, i / 3, set);
