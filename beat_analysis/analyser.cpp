@@ -36,7 +36,8 @@ std::int32_t BeatAnalyser::Create(std::int32_t sampleRate, std::int32_t channelC
     if (!out) return ERR_INVALID;
     *out = nullptr;
     // 24 s of samples must be countable in an int32 (positions and counts are int32).
-    if (sampleRate <= 0 || static_cast<std::int64_t>(sampleRate) * kBufferSeconds > std::numeric_limits<std::int32_t>::max())
+    if (sampleRate <= 0 ||
+        static_cast<std::int64_t>(sampleRate) * kBufferSeconds > std::numeric_limits<std::int32_t>::max())
         return ERR_NO_MEMORY;
     auto* a = new (std::nothrow) BeatAnalyser(sampleRate, channelCount);
     if (!a) return ERR_NO_MEMORY;
@@ -203,7 +204,10 @@ float IntervalTempoOf(const EventList& beats, std::int32_t sampleRate, std::int3
     // At most 0.6 * 89478485 / 50 bins; a small stack table covers the usual rates.
     constexpr std::int32_t kStackBins = 4096;
     std::int32_t stackHist[kStackBins];
-    std::int32_t* hist = bins <= kStackBins ? stackHist : static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * static_cast<std::size_t>(bins)));
+    std::int32_t* hist =
+        bins <= kStackBins
+            ? stackHist
+            : static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * static_cast<std::size_t>(bins)));
     if (!hist) return 0.0f;
     std::memset(hist, 0, sizeof(std::int32_t) * static_cast<std::size_t>(bins));
 
@@ -255,8 +259,8 @@ bool BeatAnalyser::ValidState(const EventRecord* onsets, std::int32_t onsetCount
     TrackerAgent block[kAgentCount];
     std::memcpy(block, agents, sizeof block);
     for (const TrackerAgent& a : block) {
-        const float fields[] = {a.lastBeat, a.period, a.nextBeat, a.multiple, a.inverseMultiple,
-                                a.tempo, a.confidence, a.matchQuality};
+        const float fields[] = {a.lastBeat,        a.period, a.nextBeat,   a.multiple,
+                                a.inverseMultiple, a.tempo,  a.confidence, a.matchQuality};
         for (float v : fields)
             if (!IsFinite(v)) return false;
     }
@@ -430,7 +434,8 @@ std::int32_t BREVANT_API OpGetState(BrevantHandle* h, BrevantEventRecord** onset
 std::int32_t BREVANT_API OpSetState(BrevantHandle* h, const BrevantEventRecord* onsets, std::int32_t onsetCount,
                                     const void* agents, std::int32_t agentCount, float exponent) {
     return Guard<std::int32_t>(h, ERR_INVALID, [&](BeatAnalyser& a) {
-        return a.SetState(reinterpret_cast<const brevant::EventRecord*>(onsets), onsetCount, agents, agentCount, exponent);
+        return a.SetState(reinterpret_cast<const brevant::EventRecord*>(onsets), onsetCount, agents, agentCount,
+                          exponent);
     });
 }
 float BREVANT_API OpGetTempo(BrevantHandle* h) {
@@ -439,8 +444,8 @@ float BREVANT_API OpGetTempo(BrevantHandle* h) {
 std::int32_t BREVANT_API OpSetTempo(BrevantHandle* h, float bpm) {
     return Guard<std::int32_t>(h, ERR_INVALID, [&](BeatAnalyser& a) { return a.SetTempo(bpm); });
 }
-std::int32_t BREVANT_API OpTrackBeats(BrevantHandle* h, float gain, std::int32_t startPosition, std::int32_t keepBackward,
-                                      std::int32_t adaptiveSmoothing) {
+std::int32_t BREVANT_API OpTrackBeats(BrevantHandle* h, float gain, std::int32_t startPosition,
+                                      std::int32_t keepBackward, std::int32_t adaptiveSmoothing) {
     return Guard<std::int32_t>(h, ERR_INVALID, [&](BeatAnalyser& a) {
         return a.TrackBeats(gain, startPosition, keepBackward != 0, adaptiveSmoothing != 0);
     });
@@ -452,22 +457,23 @@ std::int32_t BREVANT_API OpGetBarPhase(BrevantHandle* h) {
     return Guard<std::int32_t>(h, -1, [](BeatAnalyser& a) { return a.GetBarPhase(); });
 }
 std::int32_t BREVANT_API OpGetBeat(BrevantHandle* h, BrevantBeatInfo* out, std::int32_t index) {
-    return Guard<std::int32_t>(h, ERR_INVALID, [&](BeatAnalyser& a) {
-        return a.GetBeat(reinterpret_cast<brevant::BeatInfo*>(out), index);
-    });
+    return Guard<std::int32_t>(
+        h, ERR_INVALID, [&](BeatAnalyser& a) { return a.GetBeat(reinterpret_cast<brevant::BeatInfo*>(out), index); });
 }
 std::int32_t BREVANT_API OpGetTempoRelation(BrevantHandle* h) {
     return Guard<std::int32_t>(h, -1, [](BeatAnalyser& a) { return a.GetTempoRelation(); });
 }
 
 const BrevantOps kOps = {
-    OpRelease,  OpReset,     OpAddSamples, OpAnalyse,    OpIsBufferFull, OpEstimateTempo, OpGetState,    OpSetState,
-    OpGetTempo, OpSetTempo,  OpTrackBeats, OpGetBeatCount, OpGetBarPhase, OpGetBeat,       OpGetTempoRelation,
+    OpRelease,       OpReset,        OpAddSamples,  OpAnalyse,  OpIsBufferFull,
+    OpEstimateTempo, OpGetState,     OpSetState,    OpGetTempo, OpSetTempo,
+    OpTrackBeats,    OpGetBeatCount, OpGetBarPhase, OpGetBeat,  OpGetTempoRelation,
 };
 
 }  // namespace
 
-extern "C" BREVANT_EXPORT BrevantHandle* BREVANT_API CreateInstance(std::int32_t sampleRate, std::int32_t channelCount) {
+extern "C" BREVANT_EXPORT BrevantHandle* BREVANT_API CreateInstance(std::int32_t sampleRate,
+                                                                    std::int32_t channelCount) {
     auto* h = static_cast<BrevantHandle*>(std::malloc(sizeof(BrevantHandle)));
     if (!h) return nullptr;
     h->ops = &kOps;

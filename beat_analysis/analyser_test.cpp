@@ -42,7 +42,8 @@ void Feed(BeatAnalyser& a, const std::vector<float>& mono, std::int32_t block, s
         const auto n = static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(block), to - pos));
         for (std::int32_t c = 0; c < nch; ++c) {
             auto& p = planes[static_cast<std::size_t>(c)];
-            p.assign(mono.begin() + static_cast<std::ptrdiff_t>(pos), mono.begin() + static_cast<std::ptrdiff_t>(pos + n));
+            p.assign(mono.begin() + static_cast<std::ptrdiff_t>(pos),
+                     mono.begin() + static_cast<std::ptrdiff_t>(pos + n));
             if (nch > 1)
                 for (float& v : p) v *= static_cast<float>(c + 1) / static_cast<float>(nch);
             ptrs[static_cast<std::size_t>(c)] = p.data();
@@ -67,8 +68,9 @@ TEST(Analyser, CreateRefusesBadRatesAndChannelCountsWithNoMemory) {
         std::int32_t rate, channels;
         bool ok;
     };
-    const Case cases[] = {{44100, 2, true}, {11025, 1, true}, {96000, 6, true}, {11024, 1, false},
-                          {44100, 0, false}, {44100, -3, false}, {0, 1, false}, {std::numeric_limits<std::int32_t>::max(), 1, false}};
+    const Case cases[] = {
+        {44100, 2, true},  {11025, 1, true},   {96000, 6, true}, {11024, 1, false},
+        {44100, 0, false}, {44100, -3, false}, {0, 1, false},    {std::numeric_limits<std::int32_t>::max(), 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rate << " Hz, " << c.channels << " channels");
         BeatAnalyser* a = reinterpret_cast<BeatAnalyser*>(1);
@@ -131,7 +133,9 @@ TEST(Analyser, BufferKeepsTheChannelSumOfTheFirst24SecondsOnly) {
     EXPECT_EQ(a->bufferedFrames(), capacity);
     // Channels carry 1/2 and 2/2 of the signal: the plain sum is 1.5 times it.
     for (std::int32_t i : {0, 4410, 22050 + 100, capacity - 1})
-        EXPECT_FLOAT_EQ(a->monoBuffer()[i], mono[static_cast<std::size_t>(i)] * 0.5f + mono[static_cast<std::size_t>(i)]) << i;
+        EXPECT_FLOAT_EQ(a->monoBuffer()[i],
+                        mono[static_cast<std::size_t>(i)] * 0.5f + mono[static_cast<std::size_t>(i)])
+            << i;
 
     a->Analyse(true);
     EXPECT_FALSE(a->hasBuffer());
@@ -283,17 +287,15 @@ TEST(Analyser, TrackedTempoIsCheckedAgainstTheIntervalTempo) {
         float expected;
     };
     const Case cases[] = {
-        {120.0f, 124.0f, true, 120.0f},   // within 6 %: kept
-        {120.0f, 110.0f, true, 110.0f},   // 8.3 % apart: the interval tempo wins
-        {100.0f, 216.0f, true, 108.0f},   // interval tempo above 150 is halved first
-        {100.0f, 150.0f, true, 150.0f},   // exactly 150 is not halved
-        {55.0f, 55.0f, true, 110.0f},     // 55 itself is doubled
-        {56.0f, 56.0f, true, 56.0f},
-        {120.0f, 60.0f, true, 60.0f},     // an octave apart is still replaced
-        {120.0f, 50.0f, true, 100.0f},    // replaced, then doubled
-        {120.0f, 240.0f, false, 120.0f},  // empty histogram: no override
-        {50.0f, 240.0f, false, 100.0f},
-        {0.0f, 120.0f, true, 0.0f},       // no tempo: nothing to check
+        {120.0f, 124.0f, true, 120.0f},                                 // within 6 %: kept
+        {120.0f, 110.0f, true, 110.0f},                                 // 8.3 % apart: the interval tempo wins
+        {100.0f, 216.0f, true, 108.0f},                                 // interval tempo above 150 is halved first
+        {100.0f, 150.0f, true, 150.0f},                                 // exactly 150 is not halved
+        {55.0f, 55.0f, true, 110.0f},                                   // 55 itself is doubled
+        {56.0f, 56.0f, true, 56.0f},     {120.0f, 60.0f, true, 60.0f},  // an octave apart is still replaced
+        {120.0f, 50.0f, true, 100.0f},                                  // replaced, then doubled
+        {120.0f, 240.0f, false, 120.0f},                                // empty histogram: no override
+        {50.0f, 240.0f, false, 100.0f},  {0.0f, 120.0f, true, 0.0f},    // no tempo: nothing to check
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.tempo << " vs " << c.iot);
@@ -313,9 +315,9 @@ TEST(Analyser, IntervalTempoTakesTheMostCommonBeatPeriod) {
         {44100, {120, 120, 100, 100, 100}, 100.0f, 2},  // lag 264: floor(100.23)
         {44100, {133, 134}, 134.0f, 2},                 // lags 198 and 197 are bins apart
         {44100, {133, 133, 134}, 133.0f, 2},
-        {44100, {50.5f}, 50.0f, 1},                     // last lag 523 of bins 110..529
-        {44100, {239}, 240.0f, 1},                      // first lag 110
-        {44100, {50, 240, 30, 300}, 240.0f, 0},         // bounds excluded: empty, first bin
+        {44100, {50.5f}, 50.0f, 1},              // last lag 523 of bins 110..529
+        {44100, {239}, 240.0f, 1},               // first lag 110
+        {44100, {50, 240, 30, 300}, 240.0f, 0},  // bounds excluded: empty, first bin
         {44100, {}, 240.0f, 0},
         {48000, {120}, 120.0f, 1},
         {22050, {95, 95, 140}, 95.0f, 2},
@@ -338,10 +340,9 @@ TEST(Analyser, TempoRelationNamesTheNearestFactor) {
         std::int32_t relation;
     };
     const Case cases[] = {
-        {120.0, 120.0f, 0}, {80.0, 100.0f, 1},  {100.0, 75.0f, 2}, {100.0, 150.0f, 2},
-        {60.0, 120.0f, 0},  {200.0, 100.0f, 0}, {0.0, 120.0f, 0},
-        {100.0, 87.5f, 0},  // 1 and 0.75 tie: the earlier factor stays
-        {100.0, 137.5f, 1}, // 1.25 and 1.5 tie: 1.25 stays
+        {120.0, 120.0f, 0}, {80.0, 100.0f, 1}, {100.0, 75.0f, 2}, {100.0, 150.0f, 2}, {60.0, 120.0f, 0},
+        {200.0, 100.0f, 0}, {0.0, 120.0f, 0},  {100.0, 87.5f, 0},  // 1 and 0.75 tie: the earlier factor stays
+        {100.0, 137.5f, 1},                                        // 1.25 and 1.5 tie: 1.25 stays
     };
     for (const Case& c : cases)
         EXPECT_EQ(TempoRelation(c.estimate, c.tempo), c.relation) << c.estimate << " -> " << c.tempo;

@@ -35,10 +35,7 @@ std::int32_t ToInt(double v) {
 }  // namespace
 
 BeatTracker::BeatTracker(EventList& onsetList, EventList& beatList, float tempo, std::int32_t sampleRate)
-    : onsetList_(onsetList),
-      beatList_(beatList),
-      sampleRate_(static_cast<float>(sampleRate)),
-      initialTempo_(tempo) {}
+    : onsetList_(onsetList), beatList_(beatList), sampleRate_(static_cast<float>(sampleRate)), initialTempo_(tempo) {}
 
 void BREVANT_CALL BeatTracker::Destroy() { delete this; }
 
@@ -109,8 +106,8 @@ std::int32_t BeatTracker::NearestFromStart(std::int32_t position) const {
     // position, so it may start there: same answer, without a walk over the whole list.
     const EventRecord* first = onsetList_.items();
     const EventRecord* end = first + onsetList_.count();
-    const EventRecord* after = std::upper_bound(first, end, position,
-                                                [](std::int32_t p, const EventRecord& r) { return p < r.position; });
+    const EventRecord* after =
+        std::upper_bound(first, end, position, [](std::int32_t p, const EventRecord& r) { return p < r.position; });
     return onsetList_.FindNearest(std::max(static_cast<std::int32_t>(after - first) - 1, 0), position);
 }
 
@@ -125,7 +122,8 @@ BeatTracker::Score BeatTracker::ScoreAgents(std::int32_t start, bool forward) {
     const double refPeriod = agents_[refAgent_].period;
     for (std::int32_t i = 0; i < kAgents; ++i) {
         TrackerAgent& a = agents_[i];
-        const std::int32_t e = forward ? onsetList_.FindNearest(start, ToInt(a.nextBeat)) : NearestFromStart(ToInt(a.nextBeat));
+        const std::int32_t e =
+            forward ? onsetList_.FindNearest(start, ToInt(a.nextBeat)) : NearestFromStart(ToInt(a.nextBeat));
         const double p = onsetList_.GetPosition(e);
         const double dev = forward ? p - a.nextBeat : a.nextBeat - p;
         const double dist = std::fabs(dev);
@@ -161,7 +159,8 @@ BeatTracker::Step BeatTracker::StepOf(std::int32_t winner) const {
     const TrackerAgent& a = agents_[winner];
     Step s;
     s.unit = std::floor(static_cast<double>(a.period) * a.inverseMultiple);
-    s.tolerance = (a.confidence > kConfidenceThreshold ? kToleranceNumerator / a.confidence : kToleranceFallback) * s.unit;
+    s.tolerance =
+        (a.confidence > kConfidenceThreshold ? kToleranceNumerator / a.confidence : kToleranceFallback) * s.unit;
     if (adaptiveSmoothing_) {
         const double x = std::max(160.0 - a.tempo, 0.0) * 0.0039;
         s.smoothing = x * x + 0.7;
@@ -198,7 +197,8 @@ void BeatTracker::Jump(std::int32_t winner, const Step& s, bool forward) {
 void BeatTracker::RaiseExponent(double confidence, double weight) {
     const double gap = (1.0 - confidence) * (1.0 - confidence);
     const double raised = gap > 0.0 ? 0.9 * exponent_ + 0.1 * weight / gap : HUGE_VAL;
-    exponent_ = std::isfinite(raised) ? std::min(static_cast<float>(std::min(raised, 1e30)), kExponentCap) : kExponentCap;
+    exponent_ =
+        std::isfinite(raised) ? std::min(static_cast<float>(std::min(raised, 1e30)), kExponentCap) : kExponentCap;
 }
 
 float BeatTracker::Weight() const {
@@ -208,7 +208,8 @@ float BeatTracker::Weight() const {
 
 void BeatTracker::AppendBeat(bool floorPosition, float aux2) {
     const TrackerAgent& ref = agents_[refAgent_];
-    const double beat = floorPosition ? std::floor(static_cast<double>(ref.lastBeat)) : std::trunc(static_cast<double>(ref.lastBeat));
+    const double beat =
+        floorPosition ? std::floor(static_cast<double>(ref.lastBeat)) : std::trunc(static_cast<double>(ref.lastBeat));
     beatList_.Append4(ToInt(beat), onsetList_.GetValue(refMatch_), ref.tempo, aux2);
 }
 
@@ -226,8 +227,10 @@ std::int32_t BREVANT_CALL BeatTracker::Update() {
         const Score sc = ScoreAgents(agents_[refAgent_].onsetIndex, true);
         const Step step = StepOf(sc.winner);
         const TrackerAgent& w = agents_[sc.winner];
-        const double l = std::floor(FlushDenormal(static_cast<double>(w.matchQuality) * w.confidence * w.inverseMultiple * sc.deviation));
-        const double y = FlushDenormal(static_cast<double>(w.inverseMultiple) * sc.absDeviation * w.confidence * w.matchQuality);
+        const double l = std::floor(
+            FlushDenormal(static_cast<double>(w.matchQuality) * w.confidence * w.inverseMultiple * sc.deviation));
+        const double y =
+            FlushDenormal(static_cast<double>(w.inverseMultiple) * sc.absDeviation * w.confidence * w.matchQuality);
         RaiseExponent(w.confidence, 1.0);
         if (y > step.tolerance) {
             Jump(sc.winner, step, true);
@@ -246,7 +249,8 @@ void BeatTracker::Advance(const Score& sc, bool forward) {
     const TrackerAgent& w = agents_[sc.winner];
     const double v = std::floor(FlushDenormal(static_cast<double>(w.inverseMultiple) * sc.absDeviation));
     double q = static_cast<double>(w.inverseMultiple) * sc.deviation * w.confidence * w.matchQuality;
-    q = sc.deviation > 0.0f ? std::max(q, static_cast<double>(kQualityFloor)) : std::min(q, -static_cast<double>(kQualityFloor));
+    q = sc.deviation > 0.0f ? std::max(q, static_cast<double>(kQualityFloor))
+                            : std::min(q, -static_cast<double>(kQualityFloor));
     RaiseExponent(agents_[refAgent_].confidence, gain_);
     if (v > step.tolerance) {
         Jump(sc.winner, step, forward);
@@ -406,7 +410,9 @@ std::int32_t BREVANT_CALL BeatTracker::GetBarPhase(std::int32_t beatsPerBar) {
     double bestSum = 0.0;
     for (std::int32_t r = 0; r < residues; ++r) {
         double sum = 0.0;
-        for (std::int64_t i = r; i < count; i += beatsPerBar) sum += static_cast<double>(beatList_[static_cast<std::int32_t>(i)].value) * beatList_[static_cast<std::int32_t>(i)].aux2;
+        for (std::int64_t i = r; i < count; i += beatsPerBar)
+            sum += static_cast<double>(beatList_[static_cast<std::int32_t>(i)].value) *
+                   beatList_[static_cast<std::int32_t>(i)].aux2;
         if (sum > bestSum) {
             bestSum = sum;
             best = r;

@@ -81,7 +81,7 @@ public:
     // 7: residue r (0..n-1) whose beats (index mod n) carry the largest sum of value * aux2,
     //    returned as (r + n/2) mod n; -1 when beatsPerBar <= 0.
     virtual std::int32_t BREVANT_CALL GetBarPhase(std::int32_t beatsPerBar) = 0;
-    virtual void BREVANT_CALL SetStrengthWeight(float weight) = 0;  // 8: weight of onset strength in matching
+    virtual void BREVANT_CALL SetStrengthWeight(float weight) = 0;        // 8: weight of onset strength in matching
     virtual void BREVANT_CALL SetAdaptiveSmoothing(std::int32_t on) = 0;  // 9: tempo-dependent smoothing
 
 protected:

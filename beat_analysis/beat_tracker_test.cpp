@@ -50,7 +50,8 @@ int DistanceToNearest(const EventList& onsets, int position) {
 void ExpectAllFinite(const BeatTracker& t, const EventList& beats) {
     for (int i = 0; i < 7; ++i) {
         const TrackerAgent& a = t.agents()[i];
-        for (float f : {a.lastBeat, a.period, a.nextBeat, a.multiple, a.inverseMultiple, a.tempo, a.confidence, a.matchQuality})
+        for (float f :
+             {a.lastBeat, a.period, a.nextBeat, a.multiple, a.inverseMultiple, a.tempo, a.confidence, a.matchQuality})
             EXPECT_TRUE(std::isfinite(f)) << "agent " << i;
     }
     EXPECT_TRUE(std::isfinite(t.exponent()));

@@ -24,17 +24,18 @@ namespace {
 
 // Tolerances between builds: transcendental functions (FFT twiddles, windows) may differ in
 // the last bit between the two runtimes, so floats are compared loosely.
-constexpr float kTempoTolerance = 0.05f;      // BPM
-constexpr float kStrengthTolerance = 2e-3f;   // onset strength, beat weight
-constexpr std::int32_t kPositionTolerance = 4; // samples, beats only (onsets sit on a 256-sample grid)
+constexpr float kTempoTolerance = 0.05f;        // BPM
+constexpr float kStrengthTolerance = 2e-3f;     // onset strength, beat weight
+constexpr std::int32_t kPositionTolerance = 4;  // samples, beats only (onsets sit on a 256-sample grid)
 
 class Library {
 public:
     Library() {
 #if defined(_WIN32)
         module_ = LoadLibraryA(BREVANT_LIB_FILE);
-        if (module_) create_ = reinterpret_cast<BrevantCreateInstanceFn>(
-                         reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module_), "CreateInstance")));
+        if (module_)
+            create_ = reinterpret_cast<BrevantCreateInstanceFn>(
+                reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module_), "CreateInstance")));
 #else
         module_ = dlopen(BREVANT_LIB_FILE, RTLD_NOW | RTLD_LOCAL);
         if (module_) create_ = reinterpret_cast<BrevantCreateInstanceFn>(dlsym(module_, "CreateInstance"));
@@ -70,8 +71,21 @@ std::size_t BrevantCBeatInfoSize(void);
 }
 
 enum Slot {
-    kRelease, kReset, kAddSamples, kAnalyse, kIsBufferFull, kEstimateTempo, kGetState, kSetState,
-    kGetTempo, kSetTempo, kTrackBeats, kGetBeatCount, kGetBarPhase, kGetBeat, kGetTempoRelation
+    kRelease,
+    kReset,
+    kAddSamples,
+    kAnalyse,
+    kIsBufferFull,
+    kEstimateTempo,
+    kGetState,
+    kSetState,
+    kGetTempo,
+    kSetTempo,
+    kTrackBeats,
+    kGetBeatCount,
+    kGetBarPhase,
+    kGetBeat,
+    kGetTempoRelation
 };
 
 struct Results {
@@ -114,7 +128,9 @@ Results Analyse(BrevantCreateInstanceFn create) {
             right[i] = mono[pos + i] * 0.25f;
         }
         const float* chans[2] = {left.data(), right.data()};
-        EXPECT_EQ(Call<std::int32_t>(h, kAddSamples, static_cast<const float* const*>(chans), static_cast<std::int32_t>(n)), 0);
+        EXPECT_EQ(
+            Call<std::int32_t>(h, kAddSamples, static_cast<const float* const*>(chans), static_cast<std::int32_t>(n)),
+            0);
     }
     EXPECT_EQ(Call<std::int32_t>(h, kIsBufferFull), 0);
     r.estimate = Call<float>(h, kEstimateTempo);
@@ -136,7 +152,8 @@ Results Analyse(BrevantCreateInstanceFn create) {
 
     BrevantHandle* g = create(kRate, 1);
     EXPECT_EQ(Call<std::int32_t>(g, kSetState, static_cast<const BrevantEventRecord*>(r.onsets.data()), count,
-                                 static_cast<const void*>(block.data()), std::int32_t{7}, exponent), 0);
+                                 static_cast<const void*>(block.data()), std::int32_t{7}, exponent),
+              0);
     EXPECT_EQ(Call<std::int32_t>(g, kSetTempo, r.tempo), 0);
     EXPECT_EQ(Call<std::int32_t>(g, kTrackBeats, 1.1f, std::int32_t{0}, std::int32_t{0}, std::int32_t{1}), 0);
     const auto restored = ReadBeats(g);

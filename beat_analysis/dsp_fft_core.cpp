@@ -120,8 +120,8 @@ inline void FirstPassRegs(__m128& r0, __m128& r1, __m128& r2, __m128& r3, __m128
     i3 = _mm_add_ps(a1i, a3r);
 }
 
-inline void StoreGroups(float* R, float* I, __m128 r0, __m128 r1, __m128 r2, __m128 r3, __m128 i0, __m128 i1,
-                        __m128 i2, __m128 i3) {
+inline void StoreGroups(float* R, float* I, __m128 r0, __m128 r1, __m128 r2, __m128 r3, __m128 i0, __m128 i1, __m128 i2,
+                        __m128 i3) {
     _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
     _MM_TRANSPOSE4_PS(i0, i1, i2, i3);
     _mm_store_ps(R, r0);
@@ -234,8 +234,8 @@ inline void Radix22Sse(float* R, float* I, std::int32_t m, const float* w1r, con
 #endif
 
 // Radix22Sse on registers: a, b, c, d are the points at offsets 0, m, 2m and 3m.
-inline void Radix22Regs(__m128& ar, __m128& ai, __m128& br, __m128& bi, __m128& cr, __m128& ci, __m128& dr,
-                        __m128& di, __m128 w1R, __m128 w1I, __m128 w2R, __m128 w2I) {
+inline void Radix22Regs(__m128& ar, __m128& ai, __m128& br, __m128& bi, __m128& cr, __m128& ci, __m128& dr, __m128& di,
+                        __m128 w1R, __m128 w1I, __m128 w2R, __m128 w2I) {
     __m128 tr, ti;
     ComplexMul(br, bi, w1R, w1I, tr, ti);
     const __m128 a1r = _mm_add_ps(ar, tr), a1i = _mm_add_ps(ai, ti);

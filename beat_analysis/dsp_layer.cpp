@@ -107,13 +107,11 @@ std::int32_t CreateWindowedFftFor(bool vector, WindowedFft** out, std::int32_t l
     return WindowedFftAccess::Create(vector, out, length, factor, type);
 }
 
-std::int32_t CreateWindowedFftScalar(WindowedFft** out, std::int32_t length, std::int32_t factor,
-                                     std::int32_t type) {
+std::int32_t CreateWindowedFftScalar(WindowedFft** out, std::int32_t length, std::int32_t factor, std::int32_t type) {
     return CreateWindowedFftFor(false, out, length, factor, type);
 }
 
-std::int32_t CreateWindowedFftVector(WindowedFft** out, std::int32_t length, std::int32_t factor,
-                                     std::int32_t type) {
+std::int32_t CreateWindowedFftVector(WindowedFft** out, std::int32_t length, std::int32_t factor, std::int32_t type) {
     return CreateWindowedFftFor(true, out, length, factor, type);
 }
 
@@ -221,7 +219,7 @@ public:
     }
 
 private:
-    FftCore* core_;            // vector builds
+    FftCore* core_;         // vector builds
     SplitRadix* portable_;  // processors without SSE
     float* window_ = nullptr;
 };
@@ -286,9 +284,12 @@ const VectorRoutines& VectorRoutinesFor(CpuBuild build) {
     static const VectorRoutines sse = MakeRoutines(CpuBuild::Sse);
     static const VectorRoutines sse2 = MakeRoutines(CpuBuild::Sse2);
     switch (build) {
-        case CpuBuild::Sse2: return sse2;
-        case CpuBuild::Sse: return sse;
-        default: return generic;
+        case CpuBuild::Sse2:
+            return sse2;
+        case CpuBuild::Sse:
+            return sse;
+        default:
+            return generic;
     }
 }
 

@@ -28,16 +28,16 @@ CpuBuild DetectCpuBuild();
 // Window types understood by the FFT objects; any other value means no window.
 enum : std::int32_t {
     WINDOW_NONE = 0,
-    WINDOW_BLACKMAN_N = 2,        // 0.42 - 0.5 cos(2 pi i/N) + 0.08 cos(4 pi i/N), i = 0..N-1
-    WINDOW_BLACKMAN_SYMMETRIC = 3 // same over a-1: zero at both ends, i = 0..a-1
+    WINDOW_BLACKMAN_N = 2,         // 0.42 - 0.5 cos(2 pi i/N) + 0.08 cos(4 pi i/N), i = 0..N-1
+    WINDOW_BLACKMAN_SYMMETRIC = 3  // same over a-1: zero at both ends, i = 0..a-1
 };
 
 class WindowedFft;
 
 // Allocation functions return null on failure; none of them throws.
 struct VectorRoutines {
-    float* (*AllocVector)(std::int32_t n);             // n floats, 16-byte aligned, uninitialised
-    void (*FreeVector)(float** p);                      // frees *p (null is fine), sets *p = null
+    float* (*AllocVector)(std::int32_t n);  // n floats, 16-byte aligned, uninitialised
+    void (*FreeVector)(float** p);          // frees *p (null is fine), sets *p = null
     void (*ZeroVector)(float* p, std::int32_t n);
     void (*MultiplyVector)(float* p, const float* w, std::int32_t n);  // p[i] *= w[i]
     // dst[0] = |src[0]|, dst[k] = sqrt(src[2k]^2 + src[2k+1]^2) for k = 1..n-1 (packed order).
@@ -93,15 +93,15 @@ private:
 // Every operation works in place on a buffer p of size() floats (any alignment).
 class RealFft {
 public:
-    virtual void BREVANT_CALL Destroy() = 0;                 // 0: frees the object
-    virtual void BREVANT_CALL Forward(float* p) = 0;         // 1: window (if any), then FFT -> half-complex
-    virtual void BREVANT_CALL Inverse(float* p) = 0;         // 2: half-complex -> real, unscaled (N * x)
-    virtual void BREVANT_CALL Magnitude(float* p) = 0;       // 3: p[k] = |X[k]|, k < N/2; upper half = 0
-    virtual void BREVANT_CALL Power(float* p) = 0;           // 4: p[k] = |X[k]|^2, k < N/2; upper half = 0
+    virtual void BREVANT_CALL Destroy() = 0;            // 0: frees the object
+    virtual void BREVANT_CALL Forward(float* p) = 0;    // 1: window (if any), then FFT -> half-complex
+    virtual void BREVANT_CALL Inverse(float* p) = 0;    // 2: half-complex -> real, unscaled (N * x)
+    virtual void BREVANT_CALL Magnitude(float* p) = 0;  // 3: p[k] = |X[k]|, k < N/2; upper half = 0
+    virtual void BREVANT_CALL Power(float* p) = 0;      // 4: p[k] = |X[k]|^2, k < N/2; upper half = 0
     // 5: values below 1e-37 among p[0..n-1] become 1e-37 (in every build, so that builds agree).
     virtual void BREVANT_CALL ClampSmall(float* p, std::int32_t n) = 0;
     virtual std::int32_t BREVANT_CALL InitWindow(std::int32_t windowType) = 0;  // 6: OK or ERR_NO_MEMORY
-    virtual void BREVANT_CALL ApplyWindow(float* p) = 0;     // 7: p[i] *= w[i] when a window exists
+    virtual void BREVANT_CALL ApplyWindow(float* p) = 0;                        // 7: p[i] *= w[i] when a window exists
 
     std::int32_t size() const { return size_; }
 

@@ -55,11 +55,11 @@ struct FftCore {
     std::int32_t N = 0;
     std::int32_t n = 0;  // N / 2 complex points
     bool vector = false;
-    std::uint32_t* rev = nullptr;  // bit reversal of 0..n-1
+    std::uint32_t* rev = nullptr;     // bit reversal of 0..n-1
     std::uint32_t* pairAt = nullptr;  // 2 * rev[j]: where point j's (even, odd) pair starts
     // pairAt in the order the vector gather loads it: per 16 points, register b lane l takes point 4l + b.
     std::uint32_t* gatherAt = nullptr;
-    float* twRe = nullptr;         // stage twiddles, stage of half-size m at [m .. 2m - 1] (aligned from m = 4)
+    float* twRe = nullptr;  // stage twiddles, stage of half-size m at [m .. 2m - 1] (aligned from m = 4)
     float* twIm = nullptr;
     float* pcRe = nullptr;  // cos(2 pi k / N), k = 0..n/2
     float* pcIm = nullptr;  // -sin(2 pi k / N)

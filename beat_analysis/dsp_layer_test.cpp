@@ -183,9 +183,18 @@ TEST(DspLayer, WindowedFftCreationChecksItsArguments) {
     const struct {
         int length, factor, expect;
     } cases[] = {
-        {2048, 1, OK}, {4096, 1, OK}, {4, 1, OK},    {256, 4, OK},
-        {2046, 1, ERR_INVALID}, {2048, 3, ERR_INVALID}, {0, 1, ERR_INVALID}, {-2048, 1, ERR_INVALID},
-        {2048, 0, ERR_INVALID}, {2048, -2, ERR_INVALID}, {2, 1, ERR_INVALID}, {12, 1, ERR_INVALID},
+        {2048, 1, OK},
+        {4096, 1, OK},
+        {4, 1, OK},
+        {256, 4, OK},
+        {2046, 1, ERR_INVALID},
+        {2048, 3, ERR_INVALID},
+        {0, 1, ERR_INVALID},
+        {-2048, 1, ERR_INVALID},
+        {2048, 0, ERR_INVALID},
+        {2048, -2, ERR_INVALID},
+        {2, 1, ERR_INVALID},
+        {12, 1, ERR_INVALID},
         {1 << 30, 1 << 2, ERR_INVALID},
     };
     for (CpuBuild b : kBuilds) {

@@ -10,8 +10,7 @@
 namespace brevant {
 
 float* AllocFloats(std::int32_t n) {
-    if (n <= 0 || static_cast<std::size_t>(n) > std::numeric_limits<std::size_t>::max() / sizeof(float))
-        return nullptr;
+    if (n <= 0 || static_cast<std::size_t>(n) > std::numeric_limits<std::size_t>::max() / sizeof(float)) return nullptr;
     return static_cast<float*>(
         ::operator new(static_cast<std::size_t>(n) * sizeof(float), std::align_val_t(16), std::nothrow));
 }

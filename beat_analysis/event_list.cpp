@@ -53,13 +53,9 @@ std::int32_t BREVANT_CALL EventList::GetItems(EventRecord** out) {
 
 std::int32_t BREVANT_CALL EventList::Count() { return count_; }
 
-float BREVANT_CALL EventList::GetValue(std::int32_t i) {
-    return (i >= 0 && i < count_) ? items_[i].value : -1.0f;
-}
+float BREVANT_CALL EventList::GetValue(std::int32_t i) { return (i >= 0 && i < count_) ? items_[i].value : -1.0f; }
 
-std::int32_t BREVANT_CALL EventList::LastPosition() {
-    return count_ > 0 ? items_[count_ - 1].position : -1;
-}
+std::int32_t BREVANT_CALL EventList::LastPosition() { return count_ > 0 ? items_[count_ - 1].position : -1; }
 
 std::int32_t BREVANT_CALL EventList::RemoveLast() {
     if (count_ > 0) --count_;

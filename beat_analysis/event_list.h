@@ -23,20 +23,20 @@ static_assert(offsetof(EventRecord, aux2) == 12);
 // The abstract interface every user calls; virtual order is the slot order.
 class IEventList {
 public:
-    virtual void BREVANT_CALL Destroy() = 0;                                        // 0
-    virtual std::int32_t BREVANT_CALL Clear() = 0;                                   // 1
-    virtual std::int32_t BREVANT_CALL KeepLast(std::int32_t n) = 0;                  // 2
-    virtual std::int32_t BREVANT_CALL Reserve(std::int32_t n) = 0;                   // 3
-    virtual std::int32_t BREVANT_CALL GetItems(EventRecord** out) = 0;               // 4
-    virtual std::int32_t BREVANT_CALL Count() = 0;                                   // 5
-    virtual float BREVANT_CALL GetValue(std::int32_t i) = 0;                         // 6
-    virtual std::int32_t BREVANT_CALL LastPosition() = 0;                            // 7
-    virtual std::int32_t BREVANT_CALL RemoveLast() = 0;                              // 8
+    virtual void BREVANT_CALL Destroy() = 0;                                                                    // 0
+    virtual std::int32_t BREVANT_CALL Clear() = 0;                                                              // 1
+    virtual std::int32_t BREVANT_CALL KeepLast(std::int32_t n) = 0;                                             // 2
+    virtual std::int32_t BREVANT_CALL Reserve(std::int32_t n) = 0;                                              // 3
+    virtual std::int32_t BREVANT_CALL GetItems(EventRecord** out) = 0;                                          // 4
+    virtual std::int32_t BREVANT_CALL Count() = 0;                                                              // 5
+    virtual float BREVANT_CALL GetValue(std::int32_t i) = 0;                                                    // 6
+    virtual std::int32_t BREVANT_CALL LastPosition() = 0;                                                       // 7
+    virtual std::int32_t BREVANT_CALL RemoveLast() = 0;                                                         // 8
     virtual std::int32_t BREVANT_CALL Append4(std::int32_t position, float value, float aux1, float aux2) = 0;  // 9
-    virtual std::int32_t BREVANT_CALL Append(std::int32_t position, float value) = 0;  // 10
-    virtual std::int32_t BREVANT_CALL GetPosition(std::int32_t i) = 0;                 // 11
-    virtual std::int32_t BREVANT_CALL SetValue(std::int32_t i, float v) = 0;           // 12
-    virtual std::int32_t BREVANT_CALL Assign(const EventRecord* records, std::int32_t n) = 0;  // 13
+    virtual std::int32_t BREVANT_CALL Append(std::int32_t position, float value) = 0;                           // 10
+    virtual std::int32_t BREVANT_CALL GetPosition(std::int32_t i) = 0;                                          // 11
+    virtual std::int32_t BREVANT_CALL SetValue(std::int32_t i, float v) = 0;                                    // 12
+    virtual std::int32_t BREVANT_CALL Assign(const EventRecord* records, std::int32_t n) = 0;                   // 13
 
 protected:
     ~IEventList() = default;  // destroyed through slot 0 only

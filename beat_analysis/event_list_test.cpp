@@ -111,16 +111,19 @@ TEST(EventList, AssignFollowsTheStorageRules) {
 }
 
 TEST(EventList, FindNearestTable) {
-    struct Case { std::vector<int> positions; int start, p, expect; };
+    struct Case {
+        std::vector<int> positions;
+        int start, p, expect;
+    };
     const Case cases[] = {
         {{}, 0, 5, -1},
-        {{100}, 0, 5, -1},                 // fewer than 2 records
-        {{100, 200, 300}, 0, 50, 0},       // before the first
-        {{100, 200, 300}, 0, 999, -1},     // beyond the last
-        {{100, 200, 300}, 0, 150, 1},      // tie moves on to the later record
-        {{100, 200, 300}, 0, 290, 2},      // reaches the last, p before it
-        {{100, 200, 300}, -5, 120, 0},     // negative start counts from 0
-        {{100, 200, 300}, 2, 120, -1},     // start at the last record
+        {{100}, 0, 5, -1},              // fewer than 2 records
+        {{100, 200, 300}, 0, 50, 0},    // before the first
+        {{100, 200, 300}, 0, 999, -1},  // beyond the last
+        {{100, 200, 300}, 0, 150, 1},   // tie moves on to the later record
+        {{100, 200, 300}, 0, 290, 2},   // reaches the last, p before it
+        {{100, 200, 300}, -5, 120, 0},  // negative start counts from 0
+        {{100, 200, 300}, 2, 120, -1},  // start at the last record
         {{100, 200, 300, 400}, 1, 120, 1},
     };
     for (const auto& c : cases) {

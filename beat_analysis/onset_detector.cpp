@@ -125,8 +125,7 @@ OnsetDetector::OnsetDetector(std::int32_t sampleRate, std::int32_t channelCount)
 OnsetDetector::~OnsetDetector() {
     if (vectors_) {
         if (fft_) vectors_->DestroyWindowedFft(&fft_);
-        for (float** p : {&smoothing_, &refractory_, &ring_, &spectra_, &peakHistory_, &smoothingState_,
-                          &bandHistory_})
+        for (float** p : {&smoothing_, &refractory_, &ring_, &spectra_, &peakHistory_, &smoothingState_, &bandHistory_})
             vectors_->FreeVector(p);
     }
 }
@@ -142,8 +141,8 @@ bool OnsetDetector::Allocate() {
         float** p;
         std::int32_t n;
     } buffers[] = {
-        {&smoothing_, smoothingTaps_}, {&refractory_, refractoryLength_}, {&ring_, ringCapacity_},
-        {&spectra_, 3 * stride},       {&peakHistory_, peakLength},       {&smoothingState_, smoothingTaps_},
+        {&smoothing_, smoothingTaps_},   {&refractory_, refractoryLength_}, {&ring_, ringCapacity_},
+        {&spectra_, 3 * stride},         {&peakHistory_, peakLength},       {&smoothingState_, smoothingTaps_},
         {&bandHistory_, historyLength_},
     };
     for (auto& b : buffers) {
@@ -245,7 +244,7 @@ void OnsetDetector::AnalyseFrame(const float* frame, float mean) {
     peakHistory_[peakLength - 1] = peak;
 
     fft_->ForwardMagnitude(current_, frame, mean);  // the frame less its mean, windowed
-    current_[bins_] = 0.0f;  // the right neighbour of the top bin, as the band edge wants
+    current_[bins_] = 0.0f;                         // the right neighbour of the top bin, as the band edge wants
 
     float total = 0.0f;
     if (statsCounter_ > statsInterval_) {
@@ -418,8 +417,7 @@ void OnsetDetector::MergeAndNormalise() {
     std::int32_t kept = 0;
     for (std::int32_t i = 0; i < n; ++i) {
         if (!(items[i].value < 0.0f)) continue;
-        const float strength =
-            static_cast<float>(1.0 - std::exp(3.0 * static_cast<double>(items[i].value) / maxSum));
+        const float strength = static_cast<float>(1.0 - std::exp(3.0 * static_cast<double>(items[i].value) / maxSum));
         items[kept++] = EventRecord{items[i].position, strength, 0.0f, 0.0f};
     }
     // Replace the contents without allocating: clear the tail, then drop it.

@@ -15,9 +15,7 @@ namespace {
 
 struct DetectorPtr {
     OnsetDetector* d = nullptr;
-    DetectorPtr(std::int32_t rate, std::int32_t channels) {
-        EXPECT_EQ(OnsetDetector::Create(rate, channels, &d), OK);
-    }
+    DetectorPtr(std::int32_t rate, std::int32_t channels) { EXPECT_EQ(OnsetDetector::Create(rate, channels, &d), OK); }
     ~DetectorPtr() { OnsetDetector::Destroy(d); }
     OnsetDetector* operator->() const { return d; }
 };
@@ -70,9 +68,15 @@ TEST(OnsetDetector, FactoryChecksRateThenChannels) {
     const struct {
         std::int32_t rate, channels, expect;
     } cases[] = {
-        {11024, 2, ERR_SAMPLE_RATE}, {0, 0, ERR_SAMPLE_RATE}, {-44100, 1, ERR_SAMPLE_RATE},
-        {44100, 0, ERR_CHANNELS},    {44100, -1, ERR_CHANNELS}, {11025, 1, OK}, {96000, 8, OK},
-        {357913941, 1, OK},          {357913942, 1, ERR_SAMPLE_RATE},  // six seconds still fit int32
+        {11024, 2, ERR_SAMPLE_RATE},
+        {0, 0, ERR_SAMPLE_RATE},
+        {-44100, 1, ERR_SAMPLE_RATE},
+        {44100, 0, ERR_CHANNELS},
+        {44100, -1, ERR_CHANNELS},
+        {11025, 1, OK},
+        {96000, 8, OK},
+        {357913941, 1, OK},
+        {357913942, 1, ERR_SAMPLE_RATE},  // six seconds still fit int32
         {INT32_MAX, 0, ERR_SAMPLE_RATE},
     };
     for (const auto& c : cases) {
@@ -88,12 +92,9 @@ TEST(OnsetDetector, SizesFollowTheSampleRate) {
     const struct {
         std::int32_t rate, frame, history, taps, refractory, gap, lead, offset, extension;
     } cases[] = {
-        {44100, 2048, 67, 16, 20, 2205, 8, 485, 0},
-        {48000, 2048, 73, 18, 22, 2400, 9, 528, 0},
-        {48001, 4096, 73, 18, 22, 2400, 9, 528, 2},
-        {96000, 4096, 145, 36, 45, 4800, 18, 1056, 0},
-        {22050, 2048, 34, 8, 10, 1102, 4, 242, 3},
-        {11025, 2048, 17, 4, 5, 551, 2, 121, 5},
+        {44100, 2048, 67, 16, 20, 2205, 8, 485, 0}, {48000, 2048, 73, 18, 22, 2400, 9, 528, 0},
+        {48001, 4096, 73, 18, 22, 2400, 9, 528, 2}, {96000, 4096, 145, 36, 45, 4800, 18, 1056, 0},
+        {22050, 2048, 34, 8, 10, 1102, 4, 242, 3},  {11025, 2048, 17, 4, 5, 551, 2, 121, 5},
     };
     for (const auto& c : cases) {
         DetectorPtr d(c.rate, 1);
@@ -123,7 +124,7 @@ TEST(OnsetDetector, ClickTrainGivesOneOnsetPerClick) {
     // Low rates and rates just above the frame switch need the lead window's forward reach.
     const struct {
         std::int32_t rate, earliest, latest;  // onset minus click, in ms
-    } cases[] = {{44100, 0, 23}, {48000, 0, 23}, {32000, -10, 23}, {22050, -40, 10},
+    } cases[] = {{44100, 0, 23},   {48000, 0, 23},   {32000, -10, 23}, {22050, -40, 10},
                  {11025, -70, 10}, {48001, -40, 30}, {50000, -40, 30}, {96000, -10, 30}};
     for (const auto& c : cases) {
         std::vector<std::int32_t> at;
@@ -207,13 +208,13 @@ TEST(OnsetDetector, MergeKeepsTheStrongestOfCloseOnsetsAndNormalises) {
     const Case cases[] = {
         {"one onset", {{5000, 0.3f}}, {{5000, top}}},
         {"40 ms apart merge at the stronger", {{1000, 0.5f}, {2764, 1.0f}}, {{2764, top}}},
-        {"50 ms apart stay", {{1000, 0.5f}, {3205, 1.0f}},
-         {{1000, 1.0f - std::exp(-1.5f)}, {3205, top}}},
+        {"50 ms apart stay", {{1000, 0.5f}, {3205, 1.0f}}, {{1000, 1.0f - std::exp(-1.5f)}, {3205, top}}},
         {"sums decide the scale",
          {{0, 0.2f}, {1000, 1.0f}, {3000, 0.9f}, {10000, 0.05f}},
          {{1000, top}, {10000, 1.0f - std::exp(-3.0f * 0.05f / 2.1f)}}},
         // A neighbour absorbed twice still counts twice, so the weakest far onset is never visited.
-        {"double count drops the last", {{0, 1.0f}, {2000, 0.5f}, {4000, 0.8f}, {20000, 0.1f}},
+        {"double count drops the last",
+         {{0, 1.0f}, {2000, 0.5f}, {4000, 0.8f}, {20000, 0.1f}},
          {{0, top}, {4000, 1.0f - std::exp(-3.0f * 0.8f / 1.5f)}}},
         // A non-positive strength must not erase the cluster found before it.
         {"negative strength", {{0, 0.7f}, {9000, -0.2f}, {20000, -0.1f}}, {{0, top}}},

@@ -179,9 +179,12 @@ std::int32_t TempoEstimator::Create(std::int32_t bandCount, std::int32_t frameSi
 
     const double nyquist = sampleRate / 2.0;
     std::int32_t bands = std::clamp(bandCount, 0, kMaxBands);
-    if (nyquist < 200.0) bands = 0;
-    else if (nyquist < 2200.0) bands = std::min(bands, 1);
-    else if (nyquist < 15000.0) bands = std::min(bands, 2);
+    if (nyquist < 200.0)
+        bands = 0;
+    else if (nyquist < 2200.0)
+        bands = std::min(bands, 1);
+    else if (nyquist < 15000.0)
+        bands = std::min(bands, 2);
     e->bandCount_ = bands;
     e->frameSize_ = frameSize;
     e->hop_ = hop;
@@ -228,7 +231,8 @@ void TempoEstimator::Process(const float* samples) {
         transform_->Forward(work_);
         transform_->Magnitude(work_);
         transform_->ClampSmall(work_, n / 2);
-        for (std::int32_t b = 0; b < bandCount_; ++b) bandOnsets_[b][static_cast<std::size_t>(i - 1)] = bands_[b]->Rise(work_, i);
+        for (std::int32_t b = 0; b < bandCount_; ++b)
+            bandOnsets_[b][static_cast<std::size_t>(i - 1)] = bands_[b]->Rise(work_, i);
     }
 
     float bestSalience = 0.0f;

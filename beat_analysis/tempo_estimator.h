@@ -77,10 +77,10 @@ private:
 
     std::int32_t lo_ = 0, hi_ = 0, width_ = 0;
     std::int32_t frameCount_ = 0;
-    std::vector<float> history_;    // 4 rows of width_, newest row at rows_[0]
+    std::vector<float> history_;  // 4 rows of width_, newest row at rows_[0]
     float* rows_[4] = {};
     std::unique_ptr<Autocorrelator> acf_;
-    std::vector<Peak> peaks_;       // capacity frameCount
+    std::vector<Peak> peaks_;  // capacity frameCount
     std::vector<std::int32_t> harmonics_;
     std::int32_t lag_ = 0;
 };

@@ -82,7 +82,8 @@ TEST(TempoEstimator, BandsFramesAndSizesFollowTheSampleRate) {
         std::int32_t rate;
         std::int32_t bands;
     };
-    const Case cases[] = {{44100, 3}, {48000, 3}, {30000, 3}, {29998, 2}, {22050, 2}, {11025, 2}, {4400, 2}, {4000, 1}, {300, 0}};
+    const Case cases[] = {{44100, 3}, {48000, 3}, {30000, 3}, {29998, 2}, {22050, 2},
+                          {11025, 2}, {4400, 2},  {4000, 1},  {300, 0}};
     for (const Case& c : cases) {
         TempoEstimator* e = nullptr;
         ASSERT_EQ(TempoEstimator::Create(3, 2048, 256, 24 * c.rate, c.rate, &e), OK) << c.rate;
@@ -111,7 +112,8 @@ TEST(TempoEstimator, CreateRefusesBadArguments) {
     struct Case {
         std::int32_t frameSize, hop, samples, rate;
     };
-    const Case cases[] = {{2000, 256, 44100, 44100}, {2048, 0, 44100, 44100}, {2048, 256, -1, 44100}, {2048, 256, 44100, 0}};
+    const Case cases[] = {
+        {2000, 256, 44100, 44100}, {2048, 0, 44100, 44100}, {2048, 256, -1, 44100}, {2048, 256, 44100, 0}};
     for (const Case& c : cases) {
         TempoEstimator* e = reinterpret_cast<TempoEstimator*>(1);
         EXPECT_EQ(TempoEstimator::Create(3, c.frameSize, c.hop, c.samples, c.rate, &e), ERR_INVALID);
@@ -122,7 +124,8 @@ TEST(TempoEstimator, CreateRefusesBadArguments) {
 }
 
 TEST(TempoEstimator, FoldKeepsTheTempoWithinFiftyAndOneEighty) {
-    const float cases[][2] = {{400, 100}, {20, 80}, {180, 180}, {50, 50}, {181, 90.5f}, {49, 98}, {0, 0}, {-30, 0}, {NAN, 0}, {INFINITY, 0}};
+    const float cases[][2] = {{400, 100}, {20, 80}, {180, 180}, {50, 50}, {181, 90.5f},
+                              {49, 98},   {0, 0},   {-30, 0},   {NAN, 0}, {INFINITY, 0}};
     for (const auto& c : cases) EXPECT_EQ(TempoEstimator::Fold(c[0]), c[1]) << c[0];
 }
 
@@ -130,7 +133,8 @@ TEST(TempoEstimator, DrumPatternsGiveTheirTempo) {
     for (const double bpm : {120.0, 95.0}) {
         for (const std::int32_t rate : {44100, 22050}) {
             const Estimate r = RunEstimator(Drums(bpm, rate, 24.0), rate);
-            EXPECT_TRUE(IsTempoOrOctave(r.folded, bpm, 0.02 * bpm)) << bpm << " BPM at " << rate << " Hz gave " << r.folded;
+            EXPECT_TRUE(IsTempoOrOctave(r.folded, bpm, 0.02 * bpm))
+                << bpm << " BPM at " << rate << " Hz gave " << r.folded;
         }
     }
 }
@@ -289,7 +293,8 @@ TEST(TempoEstimator, AgreesWithAnEstimateWrittenPlainlyFromTheRules) {
             for (std::int32_t i = 0; i < e->frameCount(); ++i)
                 ASSERT_EQ(e->bandOnsets(b)[i], p.rises[b][i]) << c.rate << " band " << b << " frame " << i;
             EXPECT_EQ(e->band(b).lag(), p.lags[b]) << c.rate << " band " << b;
-            EXPECT_NEAR(e->salience(b), p.salience[b], 1e-3 * p.salience[b]) << c.rate << " band " << b << " case " << (&c - cases);
+            EXPECT_NEAR(e->salience(b), p.salience[b], 1e-3 * p.salience[b])
+                << c.rate << " band " << b << " case " << (&c - cases);
         }
         EXPECT_EQ(e->bestBand(), p.best) << c.rate;
         EXPECT_NEAR(e->rawTempo(), p.tempo, 1e-3 * p.tempo) << c.rate;

@@ -19,8 +19,8 @@ struct DrumPattern {
     std::int32_t sampleRate = 44100;
     float bpm = 120.0f;
     std::int32_t frames = 0;
-    bool hats = true;           // noise bursts on the off-beats
-    float offsetSeconds = 0.1f; // silence before the first hit
+    bool hats = true;            // noise bursts on the off-beats
+    float offsetSeconds = 0.1f;  // silence before the first hit
 };
 
 // cos(x) for small x by its series: enough for the recursive oscillator, and libm-free.

@@ -7,10 +7,20 @@
 #include "controls/QuickControlsCore.h"
 #include "platform/canvas.h"
 
-
 enum TBtnFrameStyle {
-  FS_Bitmap, FS_Transparent, FS_Gol3D, FS_Gol3D2, FS_GolFlat, FS_GolFlat2, FS_GolGradient,
-  FS_Raised, FS_Engraved, FS_Plain, FS_FlatBorder, FS_Glass, FS_Glass2,
+    FS_Bitmap,
+    FS_Transparent,
+    FS_Gol3D,
+    FS_Gol3D2,
+    FS_GolFlat,
+    FS_GolFlat2,
+    FS_GolGradient,
+    FS_Raised,
+    FS_Engraved,
+    FS_Plain,
+    FS_FlatBorder,
+    FS_Glass,
+    FS_Glass2,
 };
 constexpr int kBtnFrameStyleCount = FS_Glass2 + 1;
 const char* BtnFrameStyleName(TBtnFrameStyle s);
@@ -31,6 +41,5 @@ void TwoBandFill(HDC dc, const RECT& r, TColor top, TColor bottom);
 // Directions: 0 left, 1 right, 2 up, 3 down.
 void DrawArrow(HDC dc, int x, int y, bool compact, TColor colour, int direction, int size);
 // state 1 is the pressed look.
-void DrawFrameStyle(TBtnFrameStyle style, TCanvas& canvas, const RECT& r, int state,
-                    const TColorSet& set);
+void DrawFrameStyle(TBtnFrameStyle style, TCanvas& canvas, const RECT& r, int state, const TColorSet& set);
 void DrawFrameStyle(TBtnFrameStyle style, HDC dc, const RECT& r, int state, const TColorSet& set);

@@ -365,7 +365,8 @@ void TDIB::SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) 
     palette = nullptr;
     TMemoryStream bytes;
     WriteData(bytes);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(std::max<std::int64_t>(bytes.Size(), 1)));
+    HGLOBAL block =
+        GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(std::max<std::int64_t>(bytes.Size(), 1)));
     if (!block) throw EOutOfMemory();
     void* p = GlobalLock(block);
     if (bytes.Size() > 0) std::memcpy(p, bytes.Memory(), static_cast<std::size_t>(bytes.Size()));

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace {
 
 [[noreturn]] void InvalidDIB() { throw EInvalidGraphic("DIB is invalid"); }
@@ -84,7 +83,11 @@ void UnpackPixel(const TDIBPixelFormat& pf, std::uint32_t p, std::uint8_t& r, st
 
 void ValidatePixelFormat(int bitCount, const TDIBPixelFormat& pf) {
     switch (bitCount) {
-        case 1: case 4: case 8: case 24: case 32:
+        case 1:
+        case 4:
+        case 8:
+        case 24:
+        case 32:
             if (pf == PixelFormat888()) return;
             break;
         case 16:
@@ -242,9 +245,12 @@ void DecodeRLE(const std::uint8_t* src, std::size_t n, int bitCount, int width, 
 
 int ReadPixelIndex(const std::uint8_t* row, int x, int bitCount) {
     switch (bitCount) {
-        case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-        case 4: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
-        default: return row[x];
+        case 1:
+            return (row[x >> 3] >> (7 - (x & 7))) & 1;
+        case 4:
+            return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+        default:
+            return row[x];
     }
 }
 
@@ -259,27 +265,35 @@ void WritePixelIndex(std::uint8_t* row, int x, int bitCount, int index) {
             row[x >> 1] = (x & 1) ? static_cast<std::uint8_t>((row[x >> 1] & 0xF0) | (index & 0x0F))
                                   : static_cast<std::uint8_t>((row[x >> 1] & 0x0F) | ((index & 0x0F) << 4));
             break;
-        default: row[x] = static_cast<std::uint8_t>(index); break;
+        default:
+            row[x] = static_cast<std::uint8_t>(index);
+            break;
     }
 }
 
 void ReadPixelBGR(const std::uint8_t* row, int x, int bitCount, const TDIBPixelFormat& pf, const TColorTable& table,
                   std::uint8_t& b, std::uint8_t& g, std::uint8_t& r) {
     switch (bitCount) {
-        case 1: case 4: case 8: {
+        case 1:
+        case 4:
+        case 8: {
             const TRGBQuad& q = table[ReadPixelIndex(row, x, bitCount)];
             b = q.rgbBlue;
             g = q.rgbGreen;
             r = q.rgbRed;
             return;
         }
-        case 16: UnpackPixel(pf, Le16(row + 2 * x), r, g, b); return;
+        case 16:
+            UnpackPixel(pf, Le16(row + 2 * x), r, g, b);
+            return;
         case 24:
             b = row[3 * x];
             g = row[3 * x + 1];
             r = row[3 * x + 2];
             return;
-        default: UnpackPixel(pf, Le32(row + 4 * x), r, g, b); return;
+        default:
+            UnpackPixel(pf, Le32(row + 4 * x), r, g, b);
+            return;
     }
 }
 
@@ -303,14 +317,22 @@ void WritePixelBGR(std::uint8_t* row, int x, int bitCount, const TDIBPixelFormat
 std::uint32_t ReadPixelColor(const std::uint8_t* row, int x, int bitCount, const TColorTable& table) {
     std::uint32_t c;
     switch (bitCount) {
-        case 1: case 4: case 8: {
+        case 1:
+        case 4:
+        case 8: {
             const TRGBQuad& q = table[ReadPixelIndex(row, x, bitCount)];
             c = q.rgbBlue | (q.rgbGreen << 8) | (q.rgbRed << 16);
             break;
         }
-        case 16: c = Le16(row + 2 * x); break;
-        case 24: c = row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16); break;
-        default: c = Le32(row + 4 * x) & 0xFFFFFF; break;
+        case 16:
+            c = Le16(row + 2 * x);
+            break;
+        case 24:
+            c = row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
+            break;
+        default:
+            c = Le32(row + 4 * x) & 0xFFFFFF;
+            break;
     }
     return (c & 0x00FF00) | ((c >> 16) & 0xFF) | ((c & 0xFF) << 16);
 }

@@ -84,8 +84,8 @@ std::vector<std::uint8_t> BuildBitmapInfo(int width, int height, int bitCount, c
 // What the stored header says about an image.
 struct TDIBStreamHeader {
     int Width = 0;
-    int Height = 0;          // always positive
-    bool TopDown = false;    // stored height was negative
+    int Height = 0;        // always positive
+    bool TopDown = false;  // stored height was negative
     int BitCount = 0;
     std::uint32_t Compression = 0;
     std::uint32_t SizeImage = 0;
@@ -106,8 +106,8 @@ std::vector<std::uint8_t> ReadDIBCompressed(TStream& stream, const TDIBStreamHea
 
 // BMP RLE8 / RLE4: the first coded line is the bottom row. Never writes outside the
 // image nor reads past the block; bits the data does not reach stay as they are.
-void DecodeRLE(const std::uint8_t* src, std::size_t srcLen, int bitCount, int width, int height,
-               std::uint8_t* topDown, int widthBytes);
+void DecodeRLE(const std::uint8_t* src, std::size_t srcLen, int bitCount, int width, int height, std::uint8_t* topDown,
+               int widthBytes);
 
 // B, G, R of pixel x in a row of the given format; paletted pixels go through the table.
 void ReadPixelBGR(const std::uint8_t* row, int x, int bitCount, const TDIBPixelFormat& pf, const TColorTable& table,

@@ -117,8 +117,8 @@ TEST(DIBStream, RefusedHeadersNameTheirFault) {
         {"zero width", InfoStream(0, 2, 24, 0, 0, {}, 0, px), "DIB is invalid"},
         {"negative width", InfoStream(-2, 2, 24, 0, 0, {}, 0, px), "DIB is invalid"},
         {"zero height", InfoStream(2, 0, 24, 0, 0, {}, 0, px), "DIB is invalid"},
-        {"beyond the size limit", InfoStream(0x7FFFFFFF, 0x7FFFFFFF, 32, kBI_BITFIELDS, 0, {0xFF0000, 0xFF00, 0xFF}, 0, px),
-         "DIB is invalid"},
+        {"beyond the size limit",
+         InfoStream(0x7FFFFFFF, 0x7FFFFFFF, 32, kBI_BITFIELDS, 0, {0xFF0000, 0xFF00, 0xFF}, 0, px), "DIB is invalid"},
         {"masks cut short", InfoStream(2, 2, 16, kBI_BITFIELDS, 0, {0xF800}, 0, {}), "DIB is invalid"},
         {"8-8-8 masks on 16 bits", InfoStream(2, 2, 16, kBI_BITFIELDS, 0, {0xFF0000, 0xFF00, 0xFF}, 0, px),
          "PixelFormat in invalid"},
@@ -147,7 +147,8 @@ TEST(DIBStream, ColourEntriesFollowColoursUsedUpTo256) {
         int bits;
         std::uint32_t clrUsed;
         int stored, expectRead;
-    } cases[] = {{8, 0, 256, 256}, {8, 300, 300, 256}, {8, 2, 2, 2}, {4, 0, 16, 16}, {1, 0, 2, 2}, {24, 0, 0, 0}, {24, 3, 3, 3}};
+    } cases[] = {{8, 0, 256, 256}, {8, 300, 300, 256}, {8, 2, 2, 2}, {4, 0, 16, 16},
+                 {1, 0, 2, 2},     {24, 0, 0, 0},      {24, 3, 3, 3}};
     for (const auto& c : cases) {
         const int wb = DIBWidthBytes(1, c.bits);
         auto bytes = InfoStream(1, 1, c.bits, 0, c.clrUsed, {}, c.stored, std::vector<std::uint8_t>(wb, 0));
@@ -186,7 +187,8 @@ TEST(DIBStream, CoreHeaderReadsTripletsAndSixteenBitsDefaultTo555) {
 
 TEST(DIBStream, BottomUpAndTopDownRowsLoadToTheSamePixels) {
     // 2 × 3 pixels at 24 bits: rows of 6 bytes padded to 8.
-    const std::vector<std::uint8_t> top = {1, 2, 3, 4, 5, 6, 0, 0, 11, 12, 13, 14, 15, 16, 0, 0, 21, 22, 23, 24, 25, 26, 0, 0};
+    const std::vector<std::uint8_t> top = {1,  2,  3, 4, 5,  6,  0,  0,  11, 12, 13, 14,
+                                           15, 16, 0, 0, 21, 22, 23, 24, 25, 26, 0,  0};
     std::vector<std::uint8_t> bottom(top.begin() + 16, top.end());
     bottom.insert(bottom.end(), top.begin() + 8, top.begin() + 16);
     bottom.insert(bottom.end(), top.begin(), top.begin() + 8);
@@ -207,11 +209,11 @@ TEST(DIBStream, WrittenHeaderIsTopDownWithMasksAndTable) {
         bool compressed;
         std::size_t size;
         std::uint32_t compression;
-    } cases[] = {{1, false, 40 + 8, 0},   {4, false, 40 + 64, 0},   {8, false, 40 + 1024, 0}, {4, true, 40 + 64, 2},
-                 {8, true, 40 + 1024, 1}, {16, false, 52, 3},       {24, false, 40, 0},       {32, false, 52, 3}};
+    } cases[] = {{1, false, 40 + 8, 0},   {4, false, 40 + 64, 0}, {8, false, 40 + 1024, 0}, {4, true, 40 + 64, 2},
+                 {8, true, 40 + 1024, 1}, {16, false, 52, 3},     {24, false, 40, 0},       {32, false, 52, 3}};
     for (const auto& c : cases) {
-        const auto info = BuildBitmapInfo(5, 7, c.bits, c.bits == 16 ? PixelFormat565() : PixelFormat888(), t,
-                                          c.compressed, 1234);
+        const auto info =
+            BuildBitmapInfo(5, 7, c.bits, c.bits == 16 ? PixelFormat565() : PixelFormat888(), t, c.compressed, 1234);
         ASSERT_EQ(info.size(), c.size) << c.bits;
         TDIBInfoHeader h;
         std::memcpy(&h, info.data(), 40);
@@ -257,9 +259,9 @@ TEST(DIBRle, DecodesRunsAbsoluteRunsEscapesBottomRowFirst) {
     const std::vector<std::uint8_t> rle8 = {3, 7, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 2, 1, 2, 9, 0, 1};
     std::vector<std::uint8_t> out(8 * 3, 0xEE);
     DecodeRLE(rle8.data(), rle8.size(), 8, 6, 3, out.data(), 8);
-    const std::vector<std::uint8_t> want8 = {0xEE, 0xEE, 9, 9, 0xEE, 0xEE, 0xEE, 0xEE,   // top
+    const std::vector<std::uint8_t> want8 = {0xEE, 0xEE, 9,    9,    0xEE, 0xEE, 0xEE, 0xEE,  // top
                                              0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
-                                             7, 7, 7, 1, 2, 3, 0xEE, 0xEE};
+                                             7,    7,    7,    1,    2,    3,    0xEE, 0xEE};
     EXPECT_EQ(out, want8);
 
     // RLE4, 5 × 1: a run of 3 alternating nibbles 1,2,1 then 3 absolute nibbles

@@ -8,7 +8,8 @@ namespace {
 
 // A stored count or frame number may be any int; results saturate instead of overflowing.
 int Saturate(std::int64_t v) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -24,7 +25,8 @@ int StripFrameCount(int width, int ilCount) {
 
 TFrameRect StripFrameRect(int width, int height, int ilCount, int n) {
     const int fw = StripFrameWidth(width, ilCount);
-    return TFrameRect{Saturate(n > 0 ? static_cast<std::int64_t>(n) * fw : -static_cast<std::int64_t>(n)), 0, fw, height};
+    return TFrameRect{Saturate(n > 0 ? static_cast<std::int64_t>(n) * fw : -static_cast<std::int64_t>(n)), 0, fw,
+                      height};
 }
 
 std::vector<int> NumberFrames(int positions, int value) {
@@ -48,4 +50,3 @@ std::vector<int> NumberFrames(int positions, int value) {
     }
     return frames;
 }
-

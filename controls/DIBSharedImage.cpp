@@ -26,8 +26,8 @@ void TDIBSharedImage::NewImage(int width, int height, int bitCount, const TDIBPi
                                const TColorTable& colorTable, bool compressed, bool memoryImage) {
     ValidatePixelFormat(bitCount, pixelFormat);
     const std::int64_t size = static_cast<std::int64_t>(DIBWidthBytes(width, bitCount)) * height;
-    const bool tooLarge = width <= 0 || height <= 0 || size > kMaxDIBBytes ||
-                          static_cast<std::int64_t>(width) * bitCount > 0x7FFFFFFF;
+    const bool tooLarge =
+        width <= 0 || height <= 0 || size > kMaxDIBBytes || static_cast<std::int64_t>(width) * bitCount > 0x7FFFFFFF;
     memoryImage = memoryImage || compressed;
     if (tooLarge) {
         if (memoryImage) throw EOutOfMemory();
@@ -57,8 +57,8 @@ void TDIBSharedImage::NewImage(int width, int height, int bitCount, const TDIBPi
     } else {
         DC = CreateCompatibleDC(nullptr);
         void* bits = nullptr;
-        Handle = DC ? CreateDIBSection(DC, reinterpret_cast<const BITMAPINFO*>(BitmapInfo.data()), DIB_RGB_COLORS, &bits,
-                                       nullptr, 0)
+        Handle = DC ? CreateDIBSection(DC, reinterpret_cast<const BITMAPINFO*>(BitmapInfo.data()), DIB_RGB_COLORS,
+                                       &bits, nullptr, 0)
                     : nullptr;
         if (!Handle || !bits) {
             if (Handle) DeleteObject(Handle);

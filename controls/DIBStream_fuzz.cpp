@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint8_t b, g, r;
         for (int y = 0; y < h.Height; y += 7)
             for (int x = 0; x < h.Width; x += 5)
-                ReadPixelBGR(pixels.data() + static_cast<std::size_t>(y) * wb, x, h.BitCount, h.PixelFormat, h.ColorTable, b, g, r);
+                ReadPixelBGR(pixels.data() + static_cast<std::size_t>(y) * wb, x, h.BitCount, h.PixelFormat,
+                             h.ColorTable, b, g, r);
     } catch (const EInvalidGraphic&) {
     } catch (const EInvalidGraphicOperation&) {
-    } catch (const EReadError&) {
-    }
+    } catch (const EReadError&) {}
     return 0;
 }

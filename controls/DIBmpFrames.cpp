@@ -25,10 +25,26 @@ void TDIBmp::DrawTo(TDIB& target, int x, int y, const TFrameRect& s) {
     // Never touch memory outside either image, whatever the caller passed.
     // In 64 bits so that no int the caller passes can overflow the clipping.
     std::int64_t SX = s.Left, SY = s.Top, W = s.Width, H = s.Height, X = x, Y = y;
-    if (SX < 0) { W += SX; X -= SX; SX = 0; }
-    if (SY < 0) { H += SY; Y -= SY; SY = 0; }
-    if (X < 0) { W += X; SX -= X; X = 0; }
-    if (Y < 0) { H += Y; SY -= Y; Y = 0; }
+    if (SX < 0) {
+        W += SX;
+        X -= SX;
+        SX = 0;
+    }
+    if (SY < 0) {
+        H += SY;
+        Y -= SY;
+        SY = 0;
+    }
+    if (X < 0) {
+        W += X;
+        SX -= X;
+        X = 0;
+    }
+    if (Y < 0) {
+        H += Y;
+        SY -= Y;
+        Y = 0;
+    }
     W = std::min({W, Width() - SX, target.Width() - X});
     H = std::min({H, Height() - SY, target.Height() - Y});
     if (W <= 0 || H <= 0) return;

@@ -118,7 +118,8 @@ TEST(DIB, StreamRoundTripForEveryBitCountWritesTopDown) {
     for (int bits : {1, 4, 8, 16, 24, 32}) {
         TDIB d(11, 3, bits, bits % 8 == 0);
         TColorTable t{};
-        for (int i = 0; i < 256; ++i) t[i] = TRGBQuad{std::uint8_t(i), std::uint8_t(i ^ 0x55), std::uint8_t(255 - i), 0};
+        for (int i = 0; i < 256; ++i)
+            t[i] = TRGBQuad{std::uint8_t(i), std::uint8_t(i ^ 0x55), std::uint8_t(255 - i), 0};
         if (bits <= 8) d.SetColorTable(t);
         for (int i = 0; i < d.Size(); ++i) d.Bits()[i] = static_cast<std::uint8_t>(i * 7 + bits);
         TMemoryStream s;
@@ -249,8 +250,12 @@ TEST(DIB, AKeptCanvasDrawsOnlyOnItsOwnImageAfterTheImageIsShared) {
     TDIB ink(1, 1, 24, false);
     std::memcpy(ink.Bits(), &mark, 3);
     const std::function<void(TCanvas&)> draws[] = {
-        [](TCanvas& c) { c.FillSolid(RECT{0, 0, 4, 4}, RGB(1, 2, 3)); },
-        [&](TCanvas& c) { ink.Draw(c, RECT{0, 0, 4, 4}); },  // a graphic drawn onto it
+        [](TCanvas& c) {
+            c.FillSolid(RECT{0, 0, 4, 4}, RGB(1, 2, 3));
+        },
+        [&](TCanvas& c) {
+            ink.Draw(c, RECT{0, 0, 4, 4});
+        },  // a graphic drawn onto it
     };
     for (const auto& draw : draws) {
         // The kept canvas's image is taken by another.
@@ -302,8 +307,8 @@ TEST(DIB, SetBitCountConvertsByTheThreeRules) {
     // Down to 8 bits: the fixed palette, colours matched by the drawing layer.
     TDIB c(2, 1, 24, true);
     std::uint8_t* px = c.Bits();
-    px[0] = 0, px[1] = 0, px[2] = 255;                  // red
-    px[3] = 255, px[4] = 255, px[5] = 255;              // white
+    px[0] = 0, px[1] = 0, px[2] = 255;      // red
+    px[3] = 255, px[4] = 255, px[5] = 255;  // white
     c.SetBitCount(8);
     EXPECT_EQ(c.Bits()[0], 0b11100000);
     EXPECT_EQ(c.Bits()[1], 0xFF);
@@ -341,7 +346,10 @@ TEST(DIB, DrawAndDrawRectCopyBothStorageKinds) {
 
 TEST(DIB, DrawUsesTheTargetCanvasCopyMode) {
     const std::uint32_t bg = 0x3CFF55, px = 0xF00F33;  // 0x00RRGGBB, as Bgr reads them
-    struct Case { DWORD rop; std::uint32_t want; } cases[] = {
+    struct Case {
+        DWORD rop;
+        std::uint32_t want;
+    } cases[] = {
         {SRCCOPY, px},
         {SRCINVERT, px ^ bg},
         {SRCAND, px & bg},

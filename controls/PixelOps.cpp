@@ -23,8 +23,7 @@ void BlendRect(const TPixelView& a, int ax, int ay, int w, int h, const TPixelVi
 
 void ScaleRect(const TPixelView& a, int ax, int ay, int w, int h, const TPixelView& d, int dx, int dy, double factor) {
     std::uint8_t table[256];
-    for (int i = 0; i < 256; ++i)
-        table[i] = static_cast<std::uint8_t>(std::clamp(std::lround(i * factor), 0l, 255l));
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(std::clamp(std::lround(i * factor), 0l, 255l));
     const int bytes = w * 3;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* pa = a.Pixel(ax, ay + y, 3);
@@ -149,7 +148,8 @@ void DrawLineAA(const TPixelView& view, const TPixRect& clipIn, int mode, std::u
         }
         if (m >= minorLo && m + span <= minorHi) {
             // Every pixel of the column is inside the clip: address it directly.
-            std::uint8_t* p = view.Bits + static_cast<std::intptr_t>(col) * majorStep + static_cast<std::intptr_t>(m) * minorStep;
+            std::uint8_t* p =
+                view.Bits + static_cast<std::intptr_t>(col) * majorStep + static_cast<std::intptr_t>(m) * minorStep;
             for (int k = 0; k < span; ++k, p += minorStep) BlendPixel(p, weights[k], cb, cg, cr);
             continue;
         }

@@ -49,7 +49,8 @@ void BM_DrawLineAA(benchmark::State& state) {
     std::int64_t pixels = 0;
     for (auto _ : state) {
         for (int k = 0; k < 64; ++k) {
-            DrawLineAA(buf.View(buf.d), TPixRect{0, 0, kW, kH}, mode, 0x336699, 0.5, k * 3.7, kW - 1.25, kH - 1 - k * 3.7);
+            DrawLineAA(buf.View(buf.d), TPixRect{0, 0, kW, kH}, mode, 0x336699, 0.5, k * 3.7, kW - 1.25,
+                       kH - 1 - k * 3.7);
             pixels += kW;
         }
         benchmark::DoNotOptimize(buf.d.data());

@@ -61,13 +61,14 @@ TEST(PixelOps, ScaleRectRoundsAndSaturates) {
 }
 
 TEST(PixelOps, AlphaRowComposesPremultipliedPixels) {
-    const std::uint8_t src[] = {254, 254, 254, 255,   // opaque white as loaded
-                                0, 0, 0, 0,           // transparent
-                                64, 32, 0, 128,       // half covering
-                                255, 255, 255, 10};   // colour above its alpha saturates
+    const std::uint8_t src[] = {254, 254, 254, 255,  // opaque white as loaded
+                                0,   0,   0,   0,    // transparent
+                                64,  32,  0,   128,  // half covering
+                                255, 255, 255, 10};  // colour above its alpha saturates
     std::uint8_t dst[] = {100, 100, 100, 100, 150, 200, 200, 100, 50, 250, 250, 250};
     AlphaRow(src, dst, 4);
-    EXPECT_EQ(std::vector<int>(dst, dst + 12), (std::vector<int>{254, 254, 254, 100, 150, 200, 164, 82, 25, 255, 255, 255}));
+    EXPECT_EQ(std::vector<int>(dst, dst + 12),
+              (std::vector<int>{254, 254, 254, 100, 150, 200, 164, 82, 25, 255, 255, 255}));
 }
 
 TEST(PixelOps, TransparentRowSkipsOneIndex) {
@@ -92,7 +93,14 @@ TEST(DrawLineAA, ThinLinesCoverColumnsByTheirFraction) {
         {"reversed moves one pixel on", 5, 2, 1, 2, 2, {0, 0, 255, 255, 255, 255, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"partial end columns", 0.5, 2, 2.25, 2, 2, {127, 255, 63, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"inside one column", 3.25, 2, 3.75, 2, 2, {0, 0, 0, 127, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
-        {"far outside the image", -5000, 2, 5000, 2, 2, {255, 255, 255, 255, 255, 255, 255, 255}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"far outside the image",
+         -5000,
+         2,
+         5000,
+         2,
+         2,
+         {255, 255, 255, 255, 255, 255, 255, 255},
+         {0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         Image24 img(8, 6);
@@ -123,7 +131,8 @@ TEST(DrawLineAA, SteepAndDiagonalLinesWalkRows) {
     Image24 diag(6, 6);
     DrawLineAA(diag.View(), Whole(diag), 0, 0xFFFFFF, 1, 1, 4, 4);
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 6; ++x) EXPECT_EQ(diag.At(x, y)[1], (x == y && x >= 1 && x <= 3) ? 255 : 0) << x << "," << y;
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(diag.At(x, y)[1], (x == y && x >= 1 && x <= 3) ? 255 : 0) << x << "," << y;
 }
 
 TEST(DrawLineAA, ClippingKeepsPixelsOutsideAndDropsLinesBeyondIt) {
@@ -132,7 +141,7 @@ TEST(DrawLineAA, ClippingKeepsPixelsOutsideAndDropsLinesBeyondIt) {
     EXPECT_EQ(img.RedRow(2), (std::vector<int>{0, 0, 255, 255, 0, 0, 0, 0}));
     DrawLineAA(img.View(), TPixRect{2, 0, 4, 2}, 0, 0xFF0000, 0, 4, 8, 4);  // below the clip
     DrawLineAA(img.View(), TPixRect{2, 0, 4, 6}, 0, 0xFF0000, 5, 4, 8, 4);  // right of it
-    DrawLineAA(img.View(), Whole(img), 0, 0xFF0000, 3, 3, 3, 3);           // no length
+    DrawLineAA(img.View(), Whole(img), 0, 0xFF0000, 3, 3, 3, 3);            // no length
     DrawLineAA(img.View(), Whole(img), 2, 0xFF0000, 1, NAN, 3, 3);
     EXPECT_EQ(img.RedRow(4), std::vector<int>(8, 0));
     EXPECT_EQ(img.RedRow(3), std::vector<int>(8, 0));
@@ -173,8 +182,8 @@ TEST(DrawLineAA, WideLineSpreadsOverThreePixelsWithTwoThirdsWeights) {
     // A quarter pixel down: H = 682, so E − H, 4096 − |D − H|, C + H.
     Image24 q(5, 6);
     DrawLineAA(q.View(), Whole(q), 2, 0xFF0000, 1, 2.75, 3, 2.75);
-    EXPECT_EQ(q.RedColumn(2), (std::vector<int>{0, 0, (255 * (2731 - 682)) >> 12, (255 * (4096 - 683)) >> 12,
-                                                (255 * 682) >> 12, 0}));
+    EXPECT_EQ(q.RedColumn(2),
+              (std::vector<int>{0, 0, (255 * (2731 - 682)) >> 12, (255 * (4096 - 683)) >> 12, (255 * 682) >> 12, 0}));
 }
 
 TEST(DIBFrames, GeometryOfAStrip) {
@@ -199,10 +208,18 @@ TEST(DIBFrames, NumberGlyphsFillFromTheRightWithTheSignOnlyWhenFree) {
         int positions, value;
         std::vector<int> frames;
     } cases[] = {
-        {3, 7, {B, B, 8}},       {3, 0, {B, B, 1}},           {3, -5, {M, B, 6}},
-        {3, -123, {2, 3, 4}},    {3, 0x7FFFFFFF, {M, M, M}},  {3, -0x7FFFFFFF, {M, M, M}},
-        {3, 1234, {3, 4, 5}},    {2, -10, {2, 1}},            {4, -10, {M, B, 2, 1}},
-        {1, 0, {1}},             {0, 5, {}},                  {3, INT32_MIN, {7, 5, 9}},
+        {3, 7, {B, B, 8}},
+        {3, 0, {B, B, 1}},
+        {3, -5, {M, B, 6}},
+        {3, -123, {2, 3, 4}},
+        {3, 0x7FFFFFFF, {M, M, M}},
+        {3, -0x7FFFFFFF, {M, M, M}},
+        {3, 1234, {3, 4, 5}},
+        {2, -10, {2, 1}},
+        {4, -10, {M, B, 2, 1}},
+        {1, 0, {1}},
+        {0, 5, {}},
+        {3, INT32_MIN, {7, 5, 9}},
     };
     for (const auto& c : cases) EXPECT_EQ(NumberFrames(c.positions, c.value), c.frames) << c.value;
 }

@@ -15,95 +15,95 @@
 class TDIB;
 
 enum TQuickPaintOption : unsigned {
-  qpDoubleBuffered = 1,       // paint off-screen, copy to the parent
-  qpParentBackground = 2,     // the parent paints its content first
-  qpInvalidateToRepaint = 4,  // QuickRepaint only invalidates
-  qpCopyBackground = 8,       // composing takes the background from the painted context
-  qpDesignHit = 16,
+    qpDoubleBuffered = 1,       // paint off-screen, copy to the parent
+    qpParentBackground = 2,     // the parent paints its content first
+    qpInvalidateToRepaint = 4,  // QuickRepaint only invalidates
+    qpCopyBackground = 8,       // composing takes the background from the painted context
+    qpDesignHit = 16,
 };
 
 class TQuickGraphicControl : public TGraphicControl {
- public:
-  TQuickGraphicControl();
+public:
+    TQuickGraphicControl();
 
-  unsigned PaintOptions = 0;
-  TNotifyEvent OnMouseEnter, OnMouseLeave;
+    unsigned PaintOptions = 0;
+    TNotifyEvent OnMouseEnter, OnMouseLeave;
 
-  RECT GetClientRect() const override { return FClientRect; }
-  virtual void UpdateClientRect();
+    RECT GetClientRect() const override { return FClientRect; }
+    virtual void UpdateClientRect();
 
-  // Redraws now, outside the paint cycle.
-  void QuickRepaint();
-  // rect in control coordinates; invalidated in the parent without erasing.
-  void InvalidateArea(const RECT& rect);
-  void SetTransparent(bool on);
+    // Redraws now, outside the paint cycle.
+    void QuickRepaint();
+    // rect in control coordinates; invalidated in the parent without erasing.
+    void InvalidateArea(const RECT& rect);
+    void SetTransparent(bool on);
 
-  // Borrows the scratch image (at least Width x Height) holding the background under rect.
-  TDIB* BeginCompose(const RECT& rect);
-  void PaintBackgroundTo(const RECT& rect, TDIB* dib);
-  // Copies the composed image to the control and gives the image back.
-  void EndCompose(const RECT& rect, TDIB* dib);
+    // Borrows the scratch image (at least Width x Height) holding the background under rect.
+    TDIB* BeginCompose(const RECT& rect);
+    void PaintBackgroundTo(const RECT& rect, TDIB* dib);
+    // Copies the composed image to the control and gives the image back.
+    void EndCompose(const RECT& rect, TDIB* dib);
 
-  void PaintMessage(HDC dc) override;
-  void MouseEnter() override;
-  void MouseLeave() override;
+    void PaintMessage(HDC dc) override;
+    void MouseEnter() override;
+    void MouseLeave() override;
 
- protected:
-  void BoundsChanged() override { UpdateClientRect(); }
-  RECT FClientRect{0, 0, 0, 0};
+protected:
+    void BoundsChanged() override { UpdateClientRect(); }
+    RECT FClientRect{0, 0, 0, 0};
 
- private:
-  // Paints part (control coordinates) off-screen and copies it to target, where
-  // the control's origin lies at offset.
-  void PaintOffscreen(HDC target, const RECT& part, POINT offset);
-  void PaintOn(HDC dc);
+private:
+    // Paints part (control coordinates) off-screen and copies it to target, where
+    // the control's origin lies at offset.
+    void PaintOffscreen(HDC target, const RECT& part, POINT offset);
+    void PaintOn(HDC dc);
 };
 
 enum TQuickWinPaintOption : unsigned {
-  qwDoubleBuffered = 1,
-  qwParentBackground = 2,
-  qwNoPaint = 4,          // skip the control's own Paint
-  qwEraseBackground = 8,  // let the platform erase
-  qwUpdateOnErase = 16,   // update at once when asked to erase
+    qwDoubleBuffered = 1,
+    qwParentBackground = 2,
+    qwNoPaint = 4,          // skip the control's own Paint
+    qwEraseBackground = 8,  // let the platform erase
+    qwUpdateOnErase = 16,   // update at once when asked to erase
 };
 
 class TQuickWinControl : public TWinControl {
- public:
-  TQuickWinControl();
-  unsigned PaintOptions = 0;
-  TNotifyEvent OnMouseEnter, OnMouseLeave;
-  void InvalidateArea(const RECT& rect);
-  void MouseEnter() override;
-  void MouseLeave() override;
+public:
+    TQuickWinControl();
+    unsigned PaintOptions = 0;
+    TNotifyEvent OnMouseEnter, OnMouseLeave;
+    void InvalidateArea(const RECT& rect);
+    void MouseEnter() override;
+    void MouseLeave() override;
 
- protected:
-  LRESULT WMPaint(HDC dc) override;
-  LRESULT WMEraseBkgnd(HDC dc) override;
+protected:
+    LRESULT WMPaint(HDC dc) override;
+    LRESULT WMEraseBkgnd(HDC dc) override;
 };
 
 class TQuickCustomControl : public TQuickWinControl {
- public:
-  TCanvas& Canvas() { return FCanvas; }
-  virtual void Paint() {}
-  void PaintWindow(HDC dc) override;
+public:
+    TCanvas& Canvas() { return FCanvas; }
+    virtual void Paint() {}
+    void PaintWindow(HDC dc) override;
 
- protected:
-  TCanvas FCanvas;
+protected:
+    TCanvas FCanvas;
 };
 
 using TOnDropFilesEvent = std::function<void(TObject* sender, TStringList& fileList, POINT dropPoint)>;
 
 class TExtraQuickCustomControl : public TQuickCustomControl {
- public:
-  const TOnDropFilesEvent& OnDropFiles() const { return FOnDropFiles; }
-  void SetOnDropFiles(TOnDropFilesEvent handler);
+public:
+    const TOnDropFilesEvent& OnDropFiles() const { return FOnDropFiles; }
+    void SetOnDropFiles(TOnDropFilesEvent handler);
 
- protected:
-  void HandleCreated() override;
-  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+protected:
+    void HandleCreated() override;
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
- private:
-  TOnDropFilesEvent FOnDropFiles;
+private:
+    TOnDropFilesEvent FOnDropFiles;
 };
 
 // Relative mouse service: drag with a hidden cursor that wraps inside the screen.

@@ -13,7 +13,7 @@ constexpr int Red(TColor c) { return static_cast<int>(c & 0xFF); }
 constexpr int Green(TColor c) { return static_cast<int>((c >> 8) & 0xFF); }
 constexpr int Blue(TColor c) { return static_cast<int>((c >> 16) & 0xFF); }
 constexpr TColor Rgb(int r, int g, int b) {
-  return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
+    return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
 }
 
 // Rounds half to even, as the original appearance was computed.
@@ -25,11 +25,11 @@ TColor Shift(TColor c, int n);
 TColor Blend(TColor a, TColor b, int w);
 
 struct TColorSet {
-  TColor Face = 0;
-  TColor Dark = 0;
-  TColor Light = 0;
-  double Range = 0;
-  TColor Tint(double f) const { return Shift(Face, RoundHalfEven(Range * f)); }
+    TColor Face = 0;
+    TColor Dark = 0;
+    TColor Light = 0;
+    double Range = 0;
+    TColor Tint(double f) const { return Shift(Face, RoundHalfEven(Range * f)); }
 };
 
 TColorSet MakeColorSet(TColor c, int depth);
@@ -44,24 +44,24 @@ int GlassSideWeight(int l, int h);
 bool ParseStylusFlag(const std::string& text);
 
 struct TSpan {
-  int left, top, right, bottom;  // right and bottom exclusive
-  bool operator==(const TSpan&) const = default;
+    int left, top, right, bottom;  // right and bottom exclusive
+    bool operator==(const TSpan&) const = default;
 };
 // One span per column (directions 0 left, 1 right) or row (2 up, 3 down).
 std::vector<TSpan> ArrowSpans(int x, int y, bool compact, int direction, int size);
 
 struct TPoint {
-  int x = 0, y = 0;
-  bool operator==(const TPoint&) const = default;
+    int x = 0, y = 0;
+    bool operator==(const TPoint&) const = default;
 };
 
 // What the relative-mouse service needs of the system cursor.
 class TMouseDevice {
- public:
-  virtual ~TMouseDevice() = default;
-  virtual TPoint GetPos() = 0;
-  virtual void SetPos(TPoint p) = 0;
-  virtual void Show(bool visible) = 0;
+public:
+    virtual ~TMouseDevice() = default;
+    virtual TPoint GetPos() = 0;
+    virtual void SetPos(TPoint p) = 0;
+    virtual void Show(bool visible) = 0;
 };
 
 // Dragging with a hidden cursor: deltas are measured against the last position,
@@ -69,22 +69,25 @@ class TMouseDevice {
 // screen edge. A stylus reports absolute positions, so it is neither wrapped nor
 // moved back; its deltas are doubled instead.
 class TRelativeMouse {
- public:
-  TRelativeMouse(TMouseDevice& device, int left, int top, int right, int bottom)
-      : FDevice(device), FLeft(left), FTop(top), FRight(right), FBottom(bottom) {}
+public:
+    TRelativeMouse(TMouseDevice& device, int left, int top, int right, int bottom)
+        : FDevice(device), FLeft(left), FTop(top), FRight(right), FBottom(bottom) {}
 
-  bool UseStylus = false;
-  bool Hidden() const { return FHidden; }
-  void HideMouse(TPoint p);
-  TPoint MouseDelta();
-  bool RestoreMouse();
-  void SetWrapRect(int left, int top, int right, int bottom) {
-    FLeft = left; FTop = top; FRight = right; FBottom = bottom;
-  }
+    bool UseStylus = false;
+    bool Hidden() const { return FHidden; }
+    void HideMouse(TPoint p);
+    TPoint MouseDelta();
+    bool RestoreMouse();
+    void SetWrapRect(int left, int top, int right, int bottom) {
+        FLeft = left;
+        FTop = top;
+        FRight = right;
+        FBottom = bottom;
+    }
 
- private:
-  TMouseDevice& FDevice;
-  int FLeft, FTop, FRight, FBottom;
-  bool FHidden = false;
-  TPoint FRestore, FLast;
+private:
+    TMouseDevice& FDevice;
+    int FLeft, FTop, FRight, FBottom;
+    bool FHidden = false;
+    TPoint FRestore, FLast;
 };

@@ -18,37 +18,37 @@ enum class TRangeValue { Clamp, Keep };
 int ValueFromFraction(int min, int max, int64_t f);
 
 class TSelectorModel {
- public:
-  TSelectorModel() = default;
-  // Max below min is taken as min.
-  TSelectorModel(int min, int max) { SetRange(min, max); }
+public:
+    TSelectorModel() = default;
+    // Max below min is taken as min.
+    TSelectorModel(int min, int max) { SetRange(min, max); }
 
-  int Min() const { return FMin; }
-  int Max() const { return FMax; }
-  int Value() const { return FValue; }
-  int DefaultValue() const { return FDefault; }
-  bool HasDefault() const { return FDefault != kNoDefaultValue; }
+    int Min() const { return FMin; }
+    int Max() const { return FMax; }
+    int Value() const { return FValue; }
+    int DefaultValue() const { return FDefault; }
+    bool HasDefault() const { return FDefault != kNoDefaultValue; }
 
-  int Clamp(int v) const { return v < FMin ? FMin : v > FMax ? FMax : v; }
-  // Limits v to the range and stores it.
-  TValueChange SetValue(int v) { return StoreValue(Clamp(v)); }
-  // Stores v as given, for an owner that has limited it by its own rule.
-  TValueChange StoreValue(int v);
+    int Clamp(int v) const { return v < FMin ? FMin : v > FMax ? FMax : v; }
+    // Limits v to the range and stores it.
+    TValueChange SetValue(int v) { return StoreValue(Clamp(v)); }
+    // Stores v as given, for an owner that has limited it by its own rule.
+    TValueChange StoreValue(int v);
 
-  // Each keeps Min <= Max: the bound being set wins and drags the other along
-  // (SetRange with max < min takes max = min). Answers whether the value moved.
-  TValueChange SetMin(int v, TRangeValue value = TRangeValue::Clamp);
-  TValueChange SetMax(int v, TRangeValue value = TRangeValue::Clamp);
-  TValueChange SetRange(int min, int max, TRangeValue value = TRangeValue::Clamp);
+    // Each keeps Min <= Max: the bound being set wins and drags the other along
+    // (SetRange with max < min takes max = min). Answers whether the value moved.
+    TValueChange SetMin(int v, TRangeValue value = TRangeValue::Clamp);
+    TValueChange SetMax(int v, TRangeValue value = TRangeValue::Clamp);
+    TValueChange SetRange(int min, int max, TRangeValue value = TRangeValue::Clamp);
 
-  void SetDefaultValue(int v) { FDefault = v; }
-  int ValueFromFraction(int64_t f) const { return ::ValueFromFraction(FMin, FMax, f); }
+    void SetDefaultValue(int v) { FDefault = v; }
+    int ValueFromFraction(int64_t f) const { return ::ValueFromFraction(FMin, FMax, f); }
 
- private:
-  int FMin = 0;
-  int FMax = 0;
-  int FValue = 0;
-  int FDefault = kNoDefaultValue;
+private:
+    int FMin = 0;
+    int FMax = 0;
+    int FValue = 0;
+    int FDefault = kNoDefaultValue;
 };
 
 // One user gesture (a drag, a held key, a reset) lies between a begin and an end,
@@ -57,15 +57,15 @@ class TSelectorModel {
 enum class TGestureEdge { Inner, Outer };
 
 class TGestureBracket {
- public:
-  // Outer when this began the outermost gesture.
-  TGestureEdge Begin() { return ++FDepth == 1 ? TGestureEdge::Outer : TGestureEdge::Inner; }
-  // Outer when this ended the outermost gesture. An end without a begin is
-  // ignored: counting it would swallow the begin of the next gesture.
-  TGestureEdge End();
-  int Depth() const { return FDepth; }
-  bool Active() const { return FDepth > 0; }
+public:
+    // Outer when this began the outermost gesture.
+    TGestureEdge Begin() { return ++FDepth == 1 ? TGestureEdge::Outer : TGestureEdge::Inner; }
+    // Outer when this ended the outermost gesture. An end without a begin is
+    // ignored: counting it would swallow the begin of the next gesture.
+    TGestureEdge End();
+    int Depth() const { return FDepth; }
+    bool Active() const { return FDepth > 0; }
 
- private:
-  int FDepth = 0;
+private:
+    int FDepth = 0;
 };

@@ -12,9 +12,7 @@ bool SameTextAscii(const std::string& a, const std::string& b) {
     return a.size() == b.size() && AsciiUpper(a) == AsciiUpper(b);
 }
 
-std::string TAbcStringlist::Folded(const std::string& text) const {
-    return CaseFolding ? AsciiUpper(text) : text;
-}
+std::string TAbcStringlist::Folded(const std::string& text) const { return CaseFolding ? AsciiUpper(text) : text; }
 
 namespace {
 

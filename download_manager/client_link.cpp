@@ -7,29 +7,23 @@
 const char* const HeartbeatKey = "Software\\Quorvane\\Shared\\Downloader manager";
 
 bool TLinkMessages::IsLinkMessage(UINT msg) const {
-    return msg != 0 && (msg == CM_Connect || msg == CM_Disconnect || msg == CM_StartDownload ||
-                        msg == MC_Connected || msg == MC_Disconnect || msg == MC_SetProxy ||
-                        msg == MC_DownloadFinished || msg == MC_CloseForUpdate || msg == UM_DataReleased);
+    return msg != 0 && (msg == CM_Connect || msg == CM_Disconnect || msg == CM_StartDownload || msg == MC_Connected ||
+                        msg == MC_Disconnect || msg == MC_SetProxy || msg == MC_DownloadFinished ||
+                        msg == MC_CloseForUpdate || msg == UM_DataReleased);
 }
 
 const TLinkMessages& LinkMessages() {
     static const TLinkMessages messages = {
-        RegisterWindowMessageA("VexD_CM_Connect"),
-        RegisterWindowMessageA("VexD_CM_Disconnect"),
-        RegisterWindowMessageA("VexD_CM_StartDownload"),
-        RegisterWindowMessageA("VexD_MC_Connected"),
-        RegisterWindowMessageA("VexD_MC_Disconnect"),
-        RegisterWindowMessageA("VexD_MC_SetProxy"),
-        RegisterWindowMessageA("VexD_MC_DownloadFinished"),
-        RegisterWindowMessageA("VexD_MC_CloseForUpdate"),
+        RegisterWindowMessageA("VexD_CM_Connect"),          RegisterWindowMessageA("VexD_CM_Disconnect"),
+        RegisterWindowMessageA("VexD_CM_StartDownload"),    RegisterWindowMessageA("VexD_MC_Connected"),
+        RegisterWindowMessageA("VexD_MC_Disconnect"),       RegisterWindowMessageA("VexD_MC_SetProxy"),
+        RegisterWindowMessageA("VexD_MC_DownloadFinished"), RegisterWindowMessageA("VexD_MC_CloseForUpdate"),
         RegisterWindowMessageA("VexD_UM_DataReleased"),
     };
     return messages;
 }
 
-std::string SharedMemoryName(int32_t number) {
-    return "VexDownloadSharedMemoryFile" + std::to_string(number) + ".mem";
-}
+std::string SharedMemoryName(int32_t number) { return "VexDownloadSharedMemoryFile" + std::to_string(number) + ".mem"; }
 
 // ---- TSharedMemory ----
 
@@ -50,8 +44,7 @@ void TSharedMemory::SetHandle(const std::string& name) {
     if (!mapping)
         mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_COMMIT, 0,
                                      static_cast<DWORD>(FSize), name.c_str());
-    if (!mapping)
-        throw ELinkError("CreateFileMapping failed with error code " + std::to_string(GetLastError()));
+    if (!mapping) throw ELinkError("CreateFileMapping failed with error code " + std::to_string(GetLastError()));
     void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, static_cast<SIZE_T>(FSize));
     if (!view) {
         DWORD error = GetLastError();
@@ -235,8 +228,7 @@ bool ManagerRunning(int32_t& lastTime, HWND& handle, const std::string& heartbea
     handle = nullptr;
     TRegistry reg(HKEY_CURRENT_USER);
     int32_t last = 0, window = 0;
-    if (!reg.OpenKeyReadOnly(heartbeatKey) || !reg.ReadInteger("Last time", last) ||
-        !reg.ReadInteger("Handle", window))
+    if (!reg.OpenKeyReadOnly(heartbeatKey) || !reg.ReadInteger("Last time", last) || !reg.ReadInteger("Handle", window))
         return false;
     if (window == 0 || !HeartbeatIsFresh(last, GetTickCount())) return false;
     lastTime = last;
@@ -248,7 +240,6 @@ TManagerStartup ManagerStartup(HWND clientWindow, const std::string& heartbeatKe
     int32_t last;
     HWND running;
     if (!ManagerRunning(last, running, heartbeatKey)) return TManagerStartup::RunNew;
-    if (clientWindow)
-        PostMessageA(running, LinkMessages().CM_Connect, reinterpret_cast<WPARAM>(clientWindow), 0);
+    if (clientWindow) PostMessageA(running, LinkMessages().CM_Connect, reinterpret_cast<WPARAM>(clientWindow), 0);
     return TManagerStartup::EndAlreadyRunning;
 }

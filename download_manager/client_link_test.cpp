@@ -15,8 +15,9 @@ namespace {
 struct TRun {
     std::string Output;
     DWORD ExitCode = STILL_ACTIVE;
-    bool Has(const std::string& line) const { return Output.find(line + "\r\n") != std::string::npos ||
-                                                     Output.find(line + "\n") != std::string::npos; }
+    bool Has(const std::string& line) const {
+        return Output.find(line + "\r\n") != std::string::npos || Output.find(line + "\n") != std::string::npos;
+    }
 };
 
 // Runs a program of the build folder, pumping this thread's messages while it runs
@@ -155,9 +156,10 @@ TEST_F(ClientLink, ClientProcessExchangesRequestsAndHearsBroadcasts) {
     bool broadcast = false;
     TRun run = RunProgram(
         "download_client.exe",
-        "--heartbeat-key \"" + key + "\" --listen 5000"
-        " --url http://h/a --dest C:\\dl\\a.zip --info \"Pack A\" --extra X1 --vexpath C:\\Vex --subpath sub::a"
-        " --flags 5 --url http://h/b --tag 77 --info i::j",
+        "--heartbeat-key \"" + key +
+            "\" --listen 5000"
+            " --url http://h/a --dest C:\\dl\\a.zip --info \"Pack A\" --extra X1 --vexpath C:\\Vex --subpath sub::a"
+            " --flags 5 --url http://h/b --tag 77 --info i::j",
         [&] {
             if (!manager) return;
             manager->Heartbeat(false);
@@ -183,8 +185,7 @@ TEST_F(ClientLink, ClientProcessExchangesRequestsAndHearsBroadcasts) {
     EXPECT_EQ(requests[1].URL, "http://h/b");
     EXPECT_EQ(requests[1].EngineExtra, "");
     EXPECT_EQ(requests[1].Info, "i::j");
-    EXPECT_TRUE(run.Has("connected number=" + std::to_string(firstNumber) + " proxy_host= proxy_port=0"))
-        << run.Output;
+    EXPECT_TRUE(run.Has("connected number=" + std::to_string(firstNumber) + " proxy_host= proxy_port=0")) << run.Output;
     EXPECT_TRUE(run.Has("released slot=1")) << run.Output;
     EXPECT_TRUE(run.Has("proxy proxy_host=proxy.local proxy_port=8080")) << run.Output;
     EXPECT_TRUE(run.Has("download finished")) << run.Output;
@@ -209,16 +210,16 @@ TEST_F(ClientLink, ClientHoldsItsNextRequestUntilTheSlotIsReleased) {
         return 0;
     };
     int ticks = 0;
-    TRun run = RunProgram("download_client.exe",
-                          "--heartbeat-key \"" + key + "\" --listen 1500 --url http://h/1 --url http://h/2 --url http://h/3",
-                          [&] {
-                              manager->Heartbeat(false);
-                              if (releaseTo && ++ticks % 3 == 0) {
-                                  HWND to = releaseTo;
-                                  releaseTo = nullptr;
-                                  manager->ReleaseSlot(to, 1);
-                              }
-                          });
+    TRun run = RunProgram(
+        "download_client.exe",
+        "--heartbeat-key \"" + key + "\" --listen 1500 --url http://h/1 --url http://h/2 --url http://h/3", [&] {
+            manager->Heartbeat(false);
+            if (releaseTo && ++ticks % 3 == 0) {
+                HWND to = releaseTo;
+                releaseTo = nullptr;
+                manager->ReleaseSlot(to, 1);
+            }
+        });
     ASSERT_EQ(requests.size(), 3u) << run.Output;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(requests[i].URL, "http://h/" + std::to_string(i + 1));
     EXPECT_TRUE(releasedBeforeSecond);
@@ -296,7 +297,11 @@ TEST_F(ClientLink, QueueHoldsMessagesForABusySlotUntilItsRelease) {
 
 TEST_F(ClientLink, HeartbeatAsSeenByAnotherProcess) {
     const int32_t window = static_cast<int32_t>(reinterpret_cast<uintptr_t>(managerWindow.Handle));
-    struct Case { const char* what; std::function<void()> write; bool running; } cases[] = {
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        bool running;
+    } cases[] = {
         {"live", [&] { manager->Heartbeat(false); }, true},
         {"stale", [&] { WriteHeartbeat(static_cast<int32_t>(GetTickCount() - 5000), window); }, false},
         {"negative", [&] { WriteHeartbeat(-5, window); }, false},
@@ -326,9 +331,9 @@ TEST_F(ClientLink, SecondManagerEndsAtOnceAndForwardsOnlyAGivenClient) {
 
     TFakeClient client;
     manager->Heartbeat(false);
-    TRun forwarding = RunProgram(
-        "link_manager_host.exe",
-        "--heartbeat-key \"" + key + "\" -HANDLE " + std::to_string(reinterpret_cast<uintptr_t>(client.Window.Handle)));
+    TRun forwarding =
+        RunProgram("link_manager_host.exe", "--heartbeat-key \"" + key + "\" -HANDLE " +
+                                                std::to_string(reinterpret_cast<uintptr_t>(client.Window.Handle)));
     EXPECT_TRUE(forwarding.Has("already running: client forwarded")) << forwarding.Output;
     PumpMessagesUntil([&] { return client.Count(lm.MC_Connected) > 0; }, 2000);
     EXPECT_EQ(connectsSeen, 1);
@@ -340,20 +345,18 @@ TEST_F(ClientLink, ClientStartsAManagerWhenNoneRuns) {
     manager.reset();  // nothing runs under this test's heartbeat key
     TRun run = RunProgram("download_client.exe",
                           "--heartbeat-key \"" + key + "\" --listen 400 --manager \"" + ProgramFolder() +
-                              "link_manager_host.exe\" --manager-args \"--heartbeat-key " + key +
-                              " --first-number " + std::to_string(firstNumber) + "\" --url http://h/started");
+                              "link_manager_host.exe\" --manager-args \"--heartbeat-key " + key + " --first-number " +
+                              std::to_string(firstNumber) + "\" --url http://h/started");
     EXPECT_EQ(run.ExitCode, 0u) << run.Output;
     EXPECT_TRUE(run.Output.find("starting manager") != std::string::npos) << run.Output;
-    EXPECT_TRUE(run.Has("connected number=" + std::to_string(firstNumber) + " proxy_host= proxy_port=0"))
-        << run.Output;
+    EXPECT_TRUE(run.Has("connected number=" + std::to_string(firstNumber) + " proxy_host= proxy_port=0")) << run.Output;
     EXPECT_TRUE(run.Has("released slot=1")) << run.Output;
     EXPECT_TRUE(run.Has("download finished")) << run.Output;
 
     // The started manager ends when its last client leaves and marks the heartbeat stopped.
     int32_t last = 0;
-    PumpMessagesUntil([&] {
-        return TRegistry::ReadIntegerAt(HKEY_CURRENT_USER, key, "Last time", last) && last == -1;
-    }, 3000);
+    PumpMessagesUntil([&] { return TRegistry::ReadIntegerAt(HKEY_CURRENT_USER, key, "Last time", last) && last == -1; },
+                      3000);
     EXPECT_EQ(last, -1);
 }
 
@@ -371,8 +374,7 @@ TEST_F(ClientLink, SharedMemoryErrorsNameTheSystemError) {
         EXPECT_EQ(m.Memory(), nullptr);
     }
     {
-        HANDLE small = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096,
-                                          (base + "b").c_str());
+        HANDLE small = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, (base + "b").c_str());
         ASSERT_NE(small, nullptr);
         TSharedMemory m;
         m.SetSize(1 << 20);  // larger than the existing mapping
@@ -420,8 +422,9 @@ TEST_F(ClientLink, FailedMappingAddsNoClientAndKeepsTheNumber) {
 namespace {
 
 TEST(DownloadClient, BadArgumentsGetTheUsageLine) {
-    const char* cases[] = {"--bogus", "--dest C:\\x", "--url", "--url http://h --flags x", "--listen -1",
-                           "--url http://h --tag 99999999999"};
+    const char* cases[] = {"--bogus",     "--dest C:\\x",
+                           "--url",       "--url http://h --flags x",
+                           "--listen -1", "--url http://h --tag 99999999999"};
     for (const char* args : cases) {
         TRun run = RunProgram("download_client.exe", args);
         EXPECT_EQ(run.ExitCode, 2u) << args;
@@ -431,7 +434,9 @@ TEST(DownloadClient, BadArgumentsGetTheUsageLine) {
 
 TEST(DownloadClient, RequestsTheRecordCannotCarryAreRefused) {
     const std::string full(LinkTextMax, 'u');
-    struct Case { std::string args, problem; } cases[] = {
+    struct Case {
+        std::string args, problem;
+    } cases[] = {
         {"--url " + full + "u", "request 1: url longer than 1024 characters"},
         {"--url h --url h --info " + full.substr(3) + " --extra ab", "request 2: extra and info longer"},
         {"--url h --subpath " + full + "s", "request 1: vexpath and subpath longer"},

@@ -80,7 +80,7 @@ static_assert(sizeof(TEngineInstance) == 80 && offsetof(TEngineInstance, ProxyPo
 
 using TAddInstance = TEngineInstance*(__stdcall*)(void* owner);
 
-constexpr size_t EngineTextMax = 4095;     // characters copied into an engine text buffer
+constexpr size_t EngineTextMax = 4095;      // characters copied into an engine text buffer
 constexpr size_t EngineAccountSize = 4097;  // buffer handed to the account commands
 constexpr size_t EngineProxyHostMax = 4096;
 

@@ -62,7 +62,8 @@ protected:
         std::string all = Calls();
         if (all.size() < 2) return all;
         size_t start = all.rfind('\n', all.size() - 2);
-        return all.substr(start == std::string::npos ? 0 : start + 1, all.size() - 1 - (start == std::string::npos ? 0 : start + 1));
+        return all.substr(start == std::string::npos ? 0 : start + 1,
+                          all.size() - 1 - (start == std::string::npos ? 0 : start + 1));
     }
     using TEvents = std::vector<std::pair<int32_t, int32_t>>;
 };
@@ -99,7 +100,8 @@ TEST_F(EngineBinding, DownloadEventsComeFromTheEngineThread) {
     const std::string extra(5000, 'x');
     int32_t id = TDownloadEngine::BeginDownload(e, "http://h/f.zip", "C:\\d\\f.zip.part", 0x1'0000'0000ll + 7, extra);
     EXPECT_EQ(id, 1);
-    EXPECT_EQ(LastCall(), "begin http://h/f.zip C:\\d\\f.zip.part 1 4294967303 text2=" + std::string(EngineTextMax, 'x'));
+    EXPECT_EQ(LastCall(),
+              "begin http://h/f.zip C:\\d\\f.zip.part 1 4294967303 text2=" + std::string(EngineTextMax, 'x'));
     TEvents events = recorder.WaitFor(DE_End);
     EXPECT_EQ(events, (TEvents{{DE_Start, 0}, {DE_TotalSize, 7}, {DE_Progress, 2}, {DE_Progress, 7}, {DE_End, 1}}));
     std::lock_guard<std::mutex> lock(recorder.Lock);
@@ -109,7 +111,10 @@ TEST_F(EngineBinding, DownloadEventsComeFromTheEngineThread) {
 TEST_F(EngineBinding, CancelPauseAndRefusal) {
     TEngineInstance* e = engine.CreateInstance(&owner, &recorder, OnEvent);
     ASSERT_NE(e, nullptr);
-    struct Case { void (*stop)(TEngineInstance*, int32_t); int32_t command, end; } cases[] = {
+    struct Case {
+        void (*stop)(TEngineInstance*, int32_t);
+        int32_t command, end;
+    } cases[] = {
         {TDownloadEngine::Cancel, EC_Cancel, 0},
         {TDownloadEngine::Pause, EC_Pause, 2},
     };
@@ -133,7 +138,8 @@ TEST_F(EngineBinding, InstallUsesBothTextBuffers) {
     EXPECT_EQ(TDownloadEngine::Install(e, "C:\\Vex\\Packs", "C:\\d\\p.zip", "C:\\Vex", "extra-key"), 0);
     EXPECT_EQ(LastCall(), "install C:\\Vex\\Packs C:\\d\\p.zip text1=C:\\Vex text2=extra-key");
     TEvents events = recorder.WaitFor(DE_InstallEnd);
-    EXPECT_EQ(events, (TEvents{{DE_InstallStart, 0}, {DE_InstallTotal, 10}, {DE_InstallProgress, 10}, {DE_InstallEnd, 1}}));
+    EXPECT_EQ(events,
+              (TEvents{{DE_InstallStart, 0}, {DE_InstallTotal, 10}, {DE_InstallProgress, 10}, {DE_InstallEnd, 1}}));
     EXPECT_LT(TDownloadEngine::Install(e, "C:\\Vex", "C:\\d\\bad.zip", "", ""), -1);
 }
 

@@ -49,9 +49,13 @@ TEST(LinkRecord, TextWithoutNulIsTakenWholeAndNothingBeyond) {
 }
 
 TEST(LinkRecord, SplitAtTheFirstDoubleColon) {
-    struct Case { const char* text; const char* first; const char* second; } cases[] = {
+    struct Case {
+        const char* text;
+        const char* first;
+        const char* second;
+    } cases[] = {
         {"a::b::c", "a", "b::c"}, {"plain", "", "plain"}, {"::x", "", "x"}, {"x::", "x", ""},
-        {"a:b", "", "a:b"}, {":::", "", ":"}, {"", "", ""},
+        {"a:b", "", "a:b"},       {":::", "", ":"},       {"", "", ""},
     };
     for (auto& c : cases) {
         std::string f, s;
@@ -62,9 +66,13 @@ TEST(LinkRecord, SplitAtTheFirstDoubleColon) {
 }
 
 TEST(LinkRecord, JoinedTextsSplitBackIntoTheSameParts) {
-    struct Case { const char* first; const char* second; const char* joined; } cases[] = {
-        {"", "plain", "plain"}, {"x", "y", "x::y"}, {"", "a::b", "::a::b"}, {"x", "a::b", "x::a::b"},
-        {"x", "", "x::"}, {"", "", ""},
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* joined;
+    } cases[] = {
+        {"", "plain", "plain"},   {"x", "y", "x::y"}, {"", "a::b", "::a::b"},
+        {"x", "a::b", "x::a::b"}, {"x", "", "x::"},   {"", "", ""},
     };
     for (auto& c : cases) {
         std::string joined = JoinWithDoubleColon(c.first, c.second), f, s;
@@ -87,14 +95,18 @@ TEST(LinkRecord, WritingClampsTextsAndZeroFillsTheProxySlot) {
 }
 
 TEST(LinkRecord, HeartbeatFreshness) {
-    struct Case { int32_t last; uint32_t now; bool fresh; } cases[] = {
+    struct Case {
+        int32_t last;
+        uint32_t now;
+        bool fresh;
+    } cases[] = {
         {5000, 5500, true},
         {5000, 5999, true},
-        {5000, 6000, false},       // stale
-        {6000, 5500, true},        // written just after the reader's tick
-        {0, 500, false},           // "no manager" marks
+        {5000, 6000, false},  // stale
+        {6000, 5500, true},   // written just after the reader's tick
+        {0, 500, false},      // "no manager" marks
         {-1, 0xFFFFFFFFu, false},
-        {-5, 6000, false},         // negative and stale
+        {-5, 6000, false},                                       // negative and stale
         {static_cast<int32_t>(0x80000100u), 0x80000200u, true},  // tick past 2^31 reads negative
         {static_cast<int32_t>(0xFFFFFF00u), 0x00000100u, true},  // tick wrapped
     };
@@ -102,7 +114,10 @@ TEST(LinkRecord, HeartbeatFreshness) {
 }
 
 TEST(LinkRecord, HandleArgument) {
-    struct Case { std::vector<const char*> args; uintptr_t value; } cases[] = {
+    struct Case {
+        std::vector<const char*> args;
+        uintptr_t value;
+    } cases[] = {
         {{"m", "-HANDLE", "1234"}, 1234},
         {{"m", "-handle", "77"}, 77},
         {{"m", "-HANDLE"}, 0},
@@ -112,8 +127,7 @@ TEST(LinkRecord, HandleArgument) {
         {{"m", "--x", "-HANDLE", "9"}, 9},
         {{"m", "-HANDLES", "9"}, 0},
     };
-    for (auto& c : cases)
-        EXPECT_EQ(ParseHandleArgument(static_cast<int>(c.args.size()), c.args.data()), c.value);
+    for (auto& c : cases) EXPECT_EQ(ParseHandleArgument(static_cast<int>(c.args.size()), c.args.data()), c.value);
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ public:
         bool any = false;
         for (auto it = Keys.begin(); it != Keys.end();) {
             const std::string& k = it->first.second;
-            if (it->first.first == root && (k == p || (k.size() > p.size() && k.compare(0, p.size(), p) == 0 &&
-                                                        k[p.size()] == '\\'))) {
+            if (it->first.first == root &&
+                (k == p || (k.size() > p.size() && k.compare(0, p.size(), p) == 0 && k[p.size()] == '\\'))) {
                 it = Keys.erase(it);
                 any = true;
             } else {

@@ -7,16 +7,26 @@ const char* const MySettingsKey = "Software\\Quorvane\\Vex Download Manager";
 
 std::unique_ptr<TSetting> CreateSetting(const std::string& name, TSettingKind kind) {
     switch (kind) {
-    case skString: return std::make_unique<TStringSetting>(name);
-    case skInt: return std::make_unique<TIntSetting>(name);
-    case skBool: return std::make_unique<TBoolSetting>(name);
-    case skFloat: return std::make_unique<TFloatSetting>(name);
-    case skStringList: return std::make_unique<TStringListSetting>(name);
-    case skIntList: return std::make_unique<TIntListSetting>(name);
-    case skBoolList: return std::make_unique<TBoolListSetting>(name);
-    case skFloatList: return std::make_unique<TFloatListSetting>(name);
-    case skRecordList: return std::make_unique<TRecordListSetting>(name);
-    default: return nullptr;
+        case skString:
+            return std::make_unique<TStringSetting>(name);
+        case skInt:
+            return std::make_unique<TIntSetting>(name);
+        case skBool:
+            return std::make_unique<TBoolSetting>(name);
+        case skFloat:
+            return std::make_unique<TFloatSetting>(name);
+        case skStringList:
+            return std::make_unique<TStringListSetting>(name);
+        case skIntList:
+            return std::make_unique<TIntListSetting>(name);
+        case skBoolList:
+            return std::make_unique<TBoolListSetting>(name);
+        case skFloatList:
+            return std::make_unique<TFloatListSetting>(name);
+        case skRecordList:
+            return std::make_unique<TRecordListSetting>(name);
+        default:
+            return nullptr;
     }
 }
 
@@ -28,11 +38,20 @@ int ClampCount(int n) { return n < 0 ? 0 : (n > MaxSettingListCount ? MaxSetting
 std::unique_ptr<TSetting> CopyField(const TSetting& f) {
     auto copy = CreateSetting(f.Name, f.Kind);
     switch (f.Kind) {
-    case skString: copy->SetDefaultString("", f.GetDefaultString("")); break;
-    case skInt: copy->SetDefaultInt("", f.GetDefaultInt("")); break;
-    case skBool: copy->SetDefaultBool("", f.GetDefaultBool("")); break;
-    case skFloat: copy->SetDefaultFloat("", f.GetDefaultFloat("")); break;
-    default: break;
+        case skString:
+            copy->SetDefaultString("", f.GetDefaultString(""));
+            break;
+        case skInt:
+            copy->SetDefaultInt("", f.GetDefaultInt(""));
+            break;
+        case skBool:
+            copy->SetDefaultBool("", f.GetDefaultBool(""));
+            break;
+        case skFloat:
+            copy->SetDefaultFloat("", f.GetDefaultFloat(""));
+            break;
+        default:
+            break;
     }
     copy->Reset();
     return copy;
@@ -127,39 +146,47 @@ void TRecordListSetting::Delete(int index) {
     Items.erase(Items.begin() + index);
 }
 
-#define ITEM_GET(method, empty) \
+#define ITEM_GET(method, empty)                                 \
     if (TSetting* s = ItemField(i, f)) return s->method(0, ""); \
     return empty;
 #define ITEM_SET(method) \
     if (TSetting* s = ItemField(i, f)) s->method(0, "", v);
 
 std::string TRecordListSetting::GetString(int i, const std::string& f) const { ITEM_GET(GetString, std::string()) }
-void TRecordListSetting::SetString(int i, const std::string& f, const std::string& v) { ITEM_SET(SetString) }
-int32_t TRecordListSetting::GetInt(int i, const std::string& f) const { ITEM_GET(GetInt, 0) }
+void TRecordListSetting::SetString(int i, const std::string& f, const std::string& v){
+    ITEM_SET(SetString)} int32_t TRecordListSetting::GetInt(int i, const std::string& f) const {
+    ITEM_GET(GetInt, 0)
+}
 void TRecordListSetting::SetInt(int i, const std::string& f, int32_t v) { ITEM_SET(SetInt) }
 bool TRecordListSetting::GetBool(int i, const std::string& f) const { ITEM_GET(GetBool, false) }
 void TRecordListSetting::SetBool(int i, const std::string& f, bool v) { ITEM_SET(SetBool) }
 float TRecordListSetting::GetFloat(int i, const std::string& f) const { ITEM_GET(GetFloat, 0.0f) }
 void TRecordListSetting::SetFloat(int i, const std::string& f, float v) { ITEM_SET(SetFloat) }
 
-#define TEMPLATE_GET(method, empty) \
+#define TEMPLATE_GET(method, empty)                           \
     if (TSetting* s = TemplateField(f)) return s->method(""); \
     return empty;
 #define TEMPLATE_SET(method) \
     if (TSetting* s = TemplateField(f)) s->method("", v);
 
 bool TRecordListSetting::GetDefaultBool(const std::string& f) const { TEMPLATE_GET(GetDefaultBool, false) }
-void TRecordListSetting::SetDefaultBool(const std::string& f, bool v) { TEMPLATE_SET(SetDefaultBool) }
-int32_t TRecordListSetting::GetDefaultInt(const std::string& f) const { TEMPLATE_GET(GetDefaultInt, 0) }
-void TRecordListSetting::SetDefaultInt(const std::string& f, int32_t v) { TEMPLATE_SET(SetDefaultInt) }
-std::string TRecordListSetting::GetDefaultString(const std::string& f) const { TEMPLATE_GET(GetDefaultString, std::string()) }
+void TRecordListSetting::SetDefaultBool(const std::string& f, bool v){
+    TEMPLATE_SET(SetDefaultBool)} int32_t TRecordListSetting::GetDefaultInt(const std::string& f) const {
+    TEMPLATE_GET(GetDefaultInt, 0)
+}
+void TRecordListSetting::SetDefaultInt(const std::string& f, int32_t v){
+    TEMPLATE_SET(SetDefaultInt)} std::string TRecordListSetting::GetDefaultString(const std::string& f) const {
+    TEMPLATE_GET(GetDefaultString, std::string())
+}
 void TRecordListSetting::SetDefaultString(const std::string& f, const std::string& v) { TEMPLATE_SET(SetDefaultString) }
 float TRecordListSetting::GetDefaultFloat(const std::string& f) const { TEMPLATE_GET(GetDefaultFloat, 0.0f) }
-void TRecordListSetting::SetDefaultFloat(const std::string& f, float v) { TEMPLATE_SET(SetDefaultFloat) }
+void TRecordListSetting::SetDefaultFloat(const std::string& f, float v){TEMPLATE_SET(SetDefaultFloat)}
 
 // ---- TCustomSettings ----
 
-TCustomSettings::TCustomSettings() { FNames.CaseFolding = false; }
+TCustomSettings::TCustomSettings() {
+    FNames.CaseFolding = false;
+}
 
 TCustomSettings::~TCustomSettings() { ClearSettings(); }
 
@@ -237,9 +264,7 @@ bool TCustomSettings::DeclareFloat(const std::string& name, float def) {
 bool TCustomSettings::DeclareList(const std::string& name, TSettingKind kind) {
     return kind >= skStringList && kind <= skFloatList && AddSetting(name, kind) != nullptr;
 }
-bool TCustomSettings::DeclareRecordList(const std::string& name) {
-    return AddSetting(name, skRecordList) != nullptr;
-}
+bool TCustomSettings::DeclareRecordList(const std::string& name) { return AddSetting(name, skRecordList) != nullptr; }
 bool TCustomSettings::DeclareRecordString(const std::string& list, const std::string& field, const std::string& def) {
     TSetting* f = AddRecordField(list, field, skString);
     if (f) f->SetDefaultString("", def);
@@ -351,38 +376,48 @@ TSettingKind ScalarKindOf(TSettingKind kind) {
 void TRegSettings::ReadScalar(TSettingsKey& key, const std::string& valueName, TSetting& s, int index,
                               const std::string& field) {
     switch (ScalarKindOf(s.Kind)) {
-    case skString: {
-        std::string v;
-        if (key.ReadString(valueName, v)) s.SetString(index, field, v);
-        break;
-    }
-    case skInt: {
-        int32_t v;
-        if (key.ReadInteger(valueName, v)) s.SetInt(index, field, v);
-        break;
-    }
-    case skBool: {
-        int32_t v;
-        if (key.ReadInteger(valueName, v)) s.SetBool(index, field, v != 0);
-        break;
-    }
-    case skFloat: {
-        double v;
-        if (key.ReadDouble(valueName, v)) s.SetFloat(index, field, ToSingle(v));
-        break;
-    }
-    default: break;
+        case skString: {
+            std::string v;
+            if (key.ReadString(valueName, v)) s.SetString(index, field, v);
+            break;
+        }
+        case skInt: {
+            int32_t v;
+            if (key.ReadInteger(valueName, v)) s.SetInt(index, field, v);
+            break;
+        }
+        case skBool: {
+            int32_t v;
+            if (key.ReadInteger(valueName, v)) s.SetBool(index, field, v != 0);
+            break;
+        }
+        case skFloat: {
+            double v;
+            if (key.ReadDouble(valueName, v)) s.SetFloat(index, field, ToSingle(v));
+            break;
+        }
+        default:
+            break;
     }
 }
 
 void TRegSettings::WriteScalar(TSettingsKey& key, const std::string& valueName, const TSetting& s, int index,
                                const std::string& field) {
     switch (ScalarKindOf(s.Kind)) {
-    case skString: key.WriteString(valueName, s.GetString(index, field)); break;
-    case skInt: key.WriteInteger(valueName, s.GetInt(index, field)); break;
-    case skBool: key.WriteInteger(valueName, s.GetBool(index, field) ? 1 : 0); break;
-    case skFloat: key.WriteDouble(valueName, s.GetFloat(index, field)); break;
-    default: break;
+        case skString:
+            key.WriteString(valueName, s.GetString(index, field));
+            break;
+        case skInt:
+            key.WriteInteger(valueName, s.GetInt(index, field));
+            break;
+        case skBool:
+            key.WriteInteger(valueName, s.GetBool(index, field) ? 1 : 0);
+            break;
+        case skFloat:
+            key.WriteDouble(valueName, s.GetFloat(index, field));
+            break;
+        default:
+            break;
     }
 }
 

@@ -33,7 +33,15 @@ public:
 };
 
 enum TSettingKind : int {
-    skString = 1, skInt, skBool, skFloat, skStringList, skIntList, skBoolList, skFloatList, skRecordList
+    skString = 1,
+    skInt,
+    skBool,
+    skFloat,
+    skStringList,
+    skIntList,
+    skBoolList,
+    skFloatList,
+    skRecordList
 };
 
 constexpr int MaxSettingListCount = 65536;
@@ -80,7 +88,10 @@ class TStringSetting : public TSetting {
 public:
     explicit TStringSetting(std::string name) : TSetting(std::move(name), skString) {}
     std::string Value, Default;
-    void Reset() override { Value = Default; Clear(); }
+    void Reset() override {
+        Value = Default;
+        Clear();
+    }
     std::string GetString(int, const std::string&) const override { return Value; }
     void SetString(int, const std::string&, const std::string& v) override { Value = v; }
     std::string GetDefaultString(const std::string&) const override { return Default; }
@@ -91,7 +102,10 @@ class TIntSetting : public TSetting {
 public:
     explicit TIntSetting(std::string name) : TSetting(std::move(name), skInt) {}
     int32_t Value = 0, Default = 0;
-    void Reset() override { Value = Default; Clear(); }
+    void Reset() override {
+        Value = Default;
+        Clear();
+    }
     int32_t GetInt(int, const std::string&) const override { return Value; }
     void SetInt(int, const std::string&, int32_t v) override { Value = v; }
     int32_t GetDefaultInt(const std::string&) const override { return Default; }
@@ -102,7 +116,10 @@ class TBoolSetting : public TSetting {
 public:
     explicit TBoolSetting(std::string name) : TSetting(std::move(name), skBool) {}
     bool Value = false, Default = false;
-    void Reset() override { Value = Default; Clear(); }
+    void Reset() override {
+        Value = Default;
+        Clear();
+    }
     bool GetBool(int, const std::string&) const override { return Value; }
     void SetBool(int, const std::string&, bool v) override { Value = v; }
     bool GetDefaultBool(const std::string&) const override { return Default; }
@@ -113,7 +130,10 @@ class TFloatSetting : public TSetting {
 public:
     explicit TFloatSetting(std::string name) : TSetting(std::move(name), skFloat) {}
     float Value = 0, Default = 0;
-    void Reset() override { Value = Default; Clear(); }
+    void Reset() override {
+        Value = Default;
+        Clear();
+    }
     float GetFloat(int, const std::string&) const override { return Value; }
     void SetFloat(int, const std::string&, float v) override { Value = v; }
     float GetDefaultFloat(const std::string&) const override { return Default; }
@@ -293,8 +313,7 @@ public:
     virtual bool ResolveKey(const std::string& name, TResolvedKey& out) const;
 
 private:
-    void ReadScalar(TSettingsKey& key, const std::string& valueName, TSetting& s, int index,
-                    const std::string& field);
+    void ReadScalar(TSettingsKey& key, const std::string& valueName, TSetting& s, int index, const std::string& field);
     void WriteScalar(TSettingsKey& key, const std::string& valueName, const TSetting& s, int index,
                      const std::string& field);
     void ReadList(TSetting& s, const TResolvedKey& where);

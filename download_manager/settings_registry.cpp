@@ -4,9 +4,7 @@
 
 namespace {
 
-HKEY RootHandle(TRegRoot root) {
-    return root == TRegRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-}
+HKEY RootHandle(TRegRoot root) { return root == TRegRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 
 class TSystemKey : public TSettingsKey {
 public:

@@ -105,7 +105,9 @@ TEST(Settings, ListsClampGrowWithDefaultsAndDelete) {
     TCustomSettings s;
     s.DeclareList("Ints", skIntList);
     s.FindSetting("Ints")->SetDefaultInt("", 42);
-    struct Case { int asked, expected; } cases[] = {{3, 3}, {-5, 0}, {70000, 65536}, {65536, 65536}, {1, 1}};
+    struct Case {
+        int asked, expected;
+    } cases[] = {{3, 3}, {-5, 0}, {70000, 65536}, {65536, 65536}, {1, 1}};
     for (auto c : cases) {
         s.SetCount("Ints", c.asked);
         EXPECT_EQ(s.GetCount("Ints"), c.expected) << c.asked;
@@ -143,7 +145,12 @@ TEST(Settings, ListsClampGrowWithDefaultsAndDelete) {
 
 TEST(RegSettings, ResolveKeyRoutesNames) {
     TRegSettings s(nullptr, TRegRoot::CurrentUser, "Software\\Base");
-    struct Case { const char* name; TRegRoot root; const char* key; const char* value; } cases[] = {
+    struct Case {
+        const char* name;
+        TRegRoot root;
+        const char* key;
+        const char* value;
+    } cases[] = {
         {"", TRegRoot::CurrentUser, "Software\\Base", ""},
         {"Auto close", TRegRoot::CurrentUser, "Software\\Base", "Auto close"},
         {"Window\\Left", TRegRoot::CurrentUser, "Software\\Base\\Window", "Left"},

@@ -28,8 +28,8 @@
 #include "platform/canvas.h"
 
 class TObject {
- public:
-  virtual ~TObject() = default;
+public:
+    virtual ~TObject() = default;
 };
 
 class TControl;
@@ -38,7 +38,13 @@ class TWinControl;
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
 enum TShiftFlag : unsigned {
-  ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64
+    ssShift = 1,
+    ssAlt = 2,
+    ssCtrl = 4,
+    ssLeft = 8,
+    ssRight = 16,
+    ssMiddle = 32,
+    ssDouble = 64
 };
 using TShiftState = unsigned;
 TShiftState ShiftFromKeys(WPARAM keys);  // MK_* flags plus the Alt key state
@@ -51,312 +57,315 @@ using TKeyEvent = std::function<void(TObject* sender, WORD& key, TShiftState)>;
 // Cursor ids: negative ones are the system's, positive ones come from the
 // application (the screen's cursor table).
 using TCursor = int;
-constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4,
-                  crSizeNESW = -6, crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10,
-                  crHourGlass = -11, crNo = -18, crHandPoint = -21, crSizeAll = -22;
+constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
+                  crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crNo = -18, crHandPoint = -21,
+                  crSizeAll = -22;
 
 enum TControlStyleFlag : unsigned {
-  csOpaque = 1,          // paints its whole bounds; excluded from the parent's clip
-  csCaptureMouse = 2,    // a button press captures the mouse until release
-  csClickEvents = 4,     // a release inside after a press inside clicks
-  csDoubleClicks = 8,    // double clicks arrive as such (else as presses)
-  csAcceptsControls = 16,
+    csOpaque = 1,        // paints its whole bounds; excluded from the parent's clip
+    csCaptureMouse = 2,  // a button press captures the mouse until release
+    csClickEvents = 4,   // a release inside after a press inside clicks
+    csDoubleClicks = 8,  // double clicks arrive as such (else as presses)
+    csAcceptsControls = 16,
 };
 
 class TPopupMenu {
- public:
-  virtual ~TPopupMenu() = default;
-  // Screen coordinates.
-  virtual void Popup(int x, int y) = 0;
+public:
+    virtual ~TPopupMenu() = default;
+    // Screen coordinates.
+    virtual void Popup(int x, int y) = 0;
 };
 
 class TControl : public TObject {
- public:
-  TControl();
-  ~TControl() override;
-  TControl(const TControl&) = delete;
-  TControl& operator=(const TControl&) = delete;
+public:
+    TControl();
+    ~TControl() override;
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
 
-  int Left() const { return FLeft; }
-  int Top() const { return FTop; }
-  int Width() const { return FWidth; }
-  int Height() const { return FHeight; }
-  RECT BoundsRect() const { return RECT{FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
-  virtual void SetBounds(int left, int top, int width, int height);
-  void SetLeft(int v) { SetBounds(v, FTop, FWidth, FHeight); }
-  void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }
-  void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
-  void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, v); }
+    int Left() const { return FLeft; }
+    int Top() const { return FTop; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    RECT BoundsRect() const { return RECT{FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
+    virtual void SetBounds(int left, int top, int width, int height);
+    void SetLeft(int v) { SetBounds(v, FTop, FWidth, FHeight); }
+    void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }
+    void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
+    void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, v); }
 
-  TWinControl* Parent() const { return FParent; }
-  virtual void SetParent(TWinControl* parent);
+    TWinControl* Parent() const { return FParent; }
+    virtual void SetParent(TWinControl* parent);
 
-  bool Visible() const { return FVisible; }
-  virtual void SetVisible(bool v);
-  // Visible itself and every parent up to a window that is shown.
-  bool Showing() const;
-  bool Enabled() const { return FEnabled; }
-  virtual void SetEnabled(bool v);
+    bool Visible() const { return FVisible; }
+    virtual void SetVisible(bool v);
+    // Visible itself and every parent up to a window that is shown.
+    bool Showing() const;
+    bool Enabled() const { return FEnabled; }
+    virtual void SetEnabled(bool v);
 
-  TColor Color() const { return FColor; }
-  void SetColor(TColor c);
-  bool ParentColor() const { return FParentColor; }
-  void SetParentColor(bool v);
-  TFont& Font() { return FFont; }
+    TColor Color() const { return FColor; }
+    void SetColor(TColor c);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool v);
+    TFont& Font() { return FFont; }
 
-  int Tag = 0;
-  std::string Hint;
-  bool ShowHint = false;
-  TPopupMenu* PopupMenu = nullptr;
-  TCursor Cursor = crDefault;
-  unsigned ControlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
+    int Tag = 0;
+    std::string Hint;
+    bool ShowHint = false;
+    TPopupMenu* PopupMenu = nullptr;
+    TCursor Cursor = crDefault;
+    unsigned ControlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
 
-  // The area that takes the mouse, in the control's coordinates; may reach
-  // beyond the bounds.
-  virtual RECT GetClientRect() const { return RECT{0, 0, FWidth, FHeight}; }
-  // The menu shown on a context-menu request.
-  virtual TPopupMenu* GetPopupMenu() { return PopupMenu; }
+    // The area that takes the mouse, in the control's coordinates; may reach
+    // beyond the bounds.
+    virtual RECT GetClientRect() const { return RECT{0, 0, FWidth, FHeight}; }
+    // The menu shown on a context-menu request.
+    virtual TPopupMenu* GetPopupMenu() { return PopupMenu; }
 
-  POINT ClientToScreen(POINT p) const;
-  POINT ScreenToClient(POINT p) const;
-  // Position of the control's (0,0) in the nearest window's client coordinates.
-  POINT WindowOffset() const;
-  // The nearest window control (itself when windowed).
-  virtual TWinControl* WindowControl() { return FParent; }
+    POINT ClientToScreen(POINT p) const;
+    POINT ScreenToClient(POINT p) const;
+    // Position of the control's (0,0) in the nearest window's client coordinates.
+    POINT WindowOffset() const;
+    // The nearest window control (itself when windowed).
+    virtual TWinControl* WindowControl() { return FParent; }
 
-  virtual void Invalidate();
-  void Update();
-  void Repaint() { Invalidate(); Update(); }
-  virtual bool IsWindowed() const { return false; }
+    virtual void Invalidate();
+    void Update();
+    void Repaint() {
+        Invalidate();
+        Update();
+    }
+    virtual bool IsWindowed() const { return false; }
 
-  bool MouseCapture() const;
-  void SetMouseCapture(bool on);
-  // Drops the click that the release of the current press would bring.
-  void CancelClick() { FClicked = false; }
+    bool MouseCapture() const;
+    void SetMouseCapture(bool on);
+    // Drops the click that the release of the current press would bring.
+    void CancelClick() { FClicked = false; }
 
-  TMouseEvent OnMouseDown, OnMouseUp;
-  TMouseMoveEvent OnMouseMove;
-  TNotifyEvent OnClick, OnDblClick;
+    TMouseEvent OnMouseDown, OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TNotifyEvent OnClick, OnDblClick;
 
-  // Mouse handling, coordinates in the control's own space; the base fires the events.
-  virtual void MouseDown(TMouseButton b, TShiftState s, int x, int y);
-  virtual void MouseMove(TShiftState s, int x, int y);
-  virtual void MouseUp(TMouseButton b, TShiftState s, int x, int y);
-  virtual void Click();
-  virtual void DblClick();
-  // Notifications from the application's mouse tracking.
-  virtual void MouseEnter() {}
-  virtual void MouseLeave() {}
-  // The mouse capture was taken away (by another window or by release).
-  virtual void CaptureLost() {}
-  virtual void ParentColorChanged();
+    // Mouse handling, coordinates in the control's own space; the base fires the events.
+    virtual void MouseDown(TMouseButton b, TShiftState s, int x, int y);
+    virtual void MouseMove(TShiftState s, int x, int y);
+    virtual void MouseUp(TMouseButton b, TShiftState s, int x, int y);
+    virtual void Click();
+    virtual void DblClick();
+    // Notifications from the application's mouse tracking.
+    virtual void MouseEnter() {}
+    virtual void MouseLeave() {}
+    // The mouse capture was taken away (by another window or by release).
+    virtual void CaptureLost() {}
+    virtual void ParentColorChanged();
 
-  // Paint message of a windowless control: dc has its origin at the control.
-  virtual void PaintMessage(HDC) {}
+    // Paint message of a windowless control: dc has its origin at the control.
+    virtual void PaintMessage(HDC) {}
 
- protected:
-  virtual void BoundsChanged() {}
-  virtual void ColorChanged() {}
-  void InvalidateControl(bool wasVisible, bool opaque);
+protected:
+    virtual void BoundsChanged() {}
+    virtual void ColorChanged() {}
+    void InvalidateControl(bool wasVisible, bool opaque);
 
-  int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
-  TWinControl* FParent = nullptr;
-  bool FVisible = true;
-  bool FEnabled = true;
-  TColor FColor = clBtnFace;
-  bool FParentColor = false;
-  TFont FFont;
-  bool FClicked = false;
+    int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+    TWinControl* FParent = nullptr;
+    bool FVisible = true;
+    bool FEnabled = true;
+    TColor FColor = clBtnFace;
+    bool FParentColor = false;
+    TFont FFont;
+    bool FClicked = false;
 
-  friend class TWinControl;
-  friend class TApplication;
+    friend class TWinControl;
+    friend class TApplication;
 };
 
 class TGraphicControl : public TControl {
- public:
-  TCanvas& Canvas() { return FCanvas; }
-  void PaintMessage(HDC dc) override;
-  virtual void Paint() {}
+public:
+    TCanvas& Canvas() { return FCanvas; }
+    void PaintMessage(HDC dc) override;
+    virtual void Paint() {}
 
- protected:
-  TCanvas FCanvas;
+protected:
+    TCanvas FCanvas;
 };
 
 class TWinControl : public TControl {
- public:
-  TWinControl();
-  ~TWinControl() override;
+public:
+    TWinControl();
+    ~TWinControl() override;
 
-  HWND Handle();
-  bool HandleAllocated() const { return FHandle != nullptr; }
-  void HandleNeeded();
-  void DestroyHandle();
-  // For controls placed in a window that is not ours (a host's window).
-  HWND ParentWindow() const { return FParentWindow; }
-  void SetParentWindow(HWND h);
+    HWND Handle();
+    bool HandleAllocated() const { return FHandle != nullptr; }
+    void HandleNeeded();
+    void DestroyHandle();
+    // For controls placed in a window that is not ours (a host's window).
+    HWND ParentWindow() const { return FParentWindow; }
+    void SetParentWindow(HWND h);
 
-  int ControlCount() const { return static_cast<int>(FControls.size()); }
-  TControl* Controls(int i) const { return FControls[static_cast<size_t>(i)]; }
-  void BringToFront(TControl* c);
-  // Topmost windowless child whose client rectangle holds p (client coordinates).
-  TControl* ControlAtPos(POINT p, bool allowDisabled = false) const;
+    int ControlCount() const { return static_cast<int>(FControls.size()); }
+    TControl* Controls(int i) const { return FControls[static_cast<size_t>(i)]; }
+    void BringToFront(TControl* c);
+    // Topmost windowless child whose client rectangle holds p (client coordinates).
+    TControl* ControlAtPos(POINT p, bool allowDisabled = false) const;
 
-  void SetBounds(int left, int top, int width, int height) override;
-  void SetVisible(bool v) override;
-  void SetEnabled(bool v) override;
-  void SetParent(TWinControl* parent) override;
-  TWinControl* WindowControl() override { return this; }
-  bool IsWindowed() const override { return true; }
-  void Invalidate() override;
-  void SetFocus();
-  bool Focused() const;
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetVisible(bool v) override;
+    void SetEnabled(bool v) override;
+    void SetParent(TWinControl* parent) override;
+    TWinControl* WindowControl() override { return this; }
+    bool IsWindowed() const override { return true; }
+    void Invalidate() override;
+    void SetFocus();
+    bool Focused() const;
 
-  // Paints the window's own content (not its windowless children) into dc.
-  virtual void PaintWindow(HDC dc);
-  // Window content plus windowless children, opaque children excluded from the clip.
-  void PaintHandler(HDC dc);
-  void PaintControls(HDC dc);
+    // Paints the window's own content (not its windowless children) into dc.
+    virtual void PaintWindow(HDC dc);
+    // Window content plus windowless children, opaque children excluded from the clip.
+    void PaintHandler(HDC dc);
+    void PaintControls(HDC dc);
 
-  TKeyEvent OnKeyDown, OnKeyUp;
-  // Wheel turns (delta in WHEEL_DELTA units, screen position); handled = true stops
-  // the message from going on to the parent window.
-  std::function<void(TObject*, TShiftState, int delta, POINT pos, bool& handled)> OnMouseWheel;
-  virtual bool MouseWheel(TShiftState s, int delta, POINT pos);
-  virtual void KeyDown(WORD& key, TShiftState s);
-  virtual void KeyUp(WORD& key, TShiftState s);
-  virtual void KeyPress(char&) {}
+    TKeyEvent OnKeyDown, OnKeyUp;
+    // Wheel turns (delta in WHEEL_DELTA units, screen position); handled = true stops
+    // the message from going on to the parent window.
+    std::function<void(TObject*, TShiftState, int delta, POINT pos, bool& handled)> OnMouseWheel;
+    virtual bool MouseWheel(TShiftState s, int delta, POINT pos);
+    virtual void KeyDown(WORD& key, TShiftState s);
+    virtual void KeyUp(WORD& key, TShiftState s);
+    virtual void KeyPress(char&) {}
 
-  // The window procedure; subclasses handle what they need and pass the rest on.
-  virtual LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp);
-  LRESULT DefaultHandler(UINT msg, WPARAM wp, LPARAM lp);
+    // The window procedure; subclasses handle what they need and pass the rest on.
+    virtual LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT DefaultHandler(UINT msg, WPARAM wp, LPARAM lp);
 
-  static TWinControl* FromHandle(HWND h);
+    static TWinControl* FromHandle(HWND h);
 
- protected:
-  struct TCreateParams {
-    DWORD Style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-    DWORD ExStyle = 0;
-    std::string Caption;
-  };
-  virtual void CreateParams(TCreateParams& p);
-  virtual void CreateWnd();
-  // Called once the window exists.
-  virtual void HandleCreated() {}
-  virtual void HandleDestroying() {}
-  virtual LRESULT WMPaint(HDC dc);
-  virtual LRESULT WMEraseBkgnd(HDC dc);
-  void FillBackground(HDC dc);
+protected:
+    struct TCreateParams {
+        DWORD Style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+        DWORD ExStyle = 0;
+        std::string Caption;
+    };
+    virtual void CreateParams(TCreateParams& p);
+    virtual void CreateWnd();
+    // Called once the window exists.
+    virtual void HandleCreated() {}
+    virtual void HandleDestroying() {}
+    virtual LRESULT WMPaint(HDC dc);
+    virtual LRESULT WMEraseBkgnd(HDC dc);
+    void FillBackground(HDC dc);
 
-  void InsertControl(TControl* c);
-  void RemoveControl(TControl* c);
-  void DispatchMouse(UINT msg, WPARAM wp, LPARAM lp);
+    void InsertControl(TControl* c);
+    void RemoveControl(TControl* c);
+    void DispatchMouse(UINT msg, WPARAM wp, LPARAM lp);
 
-  HWND FHandle = nullptr;
-  HWND FParentWindow = nullptr;
-  std::vector<TControl*> FControls;  // z-order, bottom first
-  friend class TControl;
-  friend class TApplication;
-  friend LRESULT CALLBACK VexWindowProc(HWND, UINT, WPARAM, LPARAM);
+    HWND FHandle = nullptr;
+    HWND FParentWindow = nullptr;
+    std::vector<TControl*> FControls;  // z-order, bottom first
+    friend class TControl;
+    friend class TApplication;
+    friend LRESULT CALLBACK VexWindowProc(HWND, UINT, WPARAM, LPARAM);
 };
 
 class TCustomControl : public TWinControl {
- public:
-  TCanvas& Canvas() { return FCanvas; }
-  virtual void Paint() {}
-  void PaintWindow(HDC dc) override;
+public:
+    TCanvas& Canvas() { return FCanvas; }
+    virtual void Paint() {}
+    void PaintWindow(HDC dc) override;
 
- protected:
-  TCanvas FCanvas;
+protected:
+    TCanvas FCanvas;
 };
 
 enum class TCloseAction { caNone, caHide, caFree };
 
 class TForm : public TWinControl {
- public:
-  TForm();
-  const std::string& Caption() const { return FCaption; }
-  void SetCaption(const std::string& s);
-  int ClientWidth() const { return FClientWidth; }
-  int ClientHeight() const { return FClientHeight; }
-  void SetClientSize(int w, int h);
-  void Show();
-  void Hide() { SetVisible(false); }
-  void Close();
-  bool Popup = false;  // no caption or frame (menus, hints, plug-in editors)
-  std::function<void(TObject*, TCloseAction&)> OnClose;
+public:
+    TForm();
+    const std::string& Caption() const { return FCaption; }
+    void SetCaption(const std::string& s);
+    int ClientWidth() const { return FClientWidth; }
+    int ClientHeight() const { return FClientHeight; }
+    void SetClientSize(int w, int h);
+    void Show();
+    void Hide() { SetVisible(false); }
+    void Close();
+    bool Popup = false;  // no caption or frame (menus, hints, plug-in editors)
+    std::function<void(TObject*, TCloseAction&)> OnClose;
 
-  void SetBounds(int left, int top, int width, int height) override;
+    void SetBounds(int left, int top, int width, int height) override;
 
- protected:
-  void CreateParams(TCreateParams& p) override;
-  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
-  std::string FCaption;
-  int FClientWidth = 0, FClientHeight = 0;
+protected:
+    void CreateParams(TCreateParams& p) override;
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    std::string FCaption;
+    int FClientWidth = 0, FClientHeight = 0;
 };
 
 class TApplication : public TObject {
- public:
-  TApplication();
-  ~TApplication() override;
-  HWND Handle();
-  std::string Title;
+public:
+    TApplication();
+    ~TApplication() override;
+    HWND Handle();
+    std::string Title;
 
-  const std::string& Hint() const { return FHint; }
-  void SetHint(const std::string& h);
-  TNotifyEvent OnHint;
-  // Idle handler; done = true lets the loop wait for the next message.
-  std::function<void(TObject*, bool& done)> OnIdle;
+    const std::string& Hint() const { return FHint; }
+    void SetHint(const std::string& h);
+    TNotifyEvent OnHint;
+    // Idle handler; done = true lets the loop wait for the next message.
+    std::function<void(TObject*, bool& done)> OnIdle;
 
-  TControl* MouseControl() const { return FMouseControl; }
-  // Makes target the control under the mouse, notifying leave and enter. While
-  // a control holds the capture only it hears enter and leave.
-  void SetMouseControl(TControl* target);
-  TControl* CaptureControl() const { return FCaptureControl; }
-  void SetCaptureControl(TControl* c);
-  // Finds the control under the cursor and tracks enter, leave and hint.
-  void DoMouseIdle();
-  void Idle();
-  bool ProcessMessage();
-  void ProcessMessages();
-  void HandleMessage();
-  void Run();
-  void Terminate();
-  bool Terminated() const { return FTerminated; }
+    TControl* MouseControl() const { return FMouseControl; }
+    // Makes target the control under the mouse, notifying leave and enter. While
+    // a control holds the capture only it hears enter and leave.
+    void SetMouseControl(TControl* target);
+    TControl* CaptureControl() const { return FCaptureControl; }
+    void SetCaptureControl(TControl* c);
+    // Finds the control under the cursor and tracks enter, leave and hint.
+    void DoMouseIdle();
+    void Idle();
+    bool ProcessMessage();
+    void ProcessMessages();
+    void HandleMessage();
+    void Run();
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
 
-  // Controls being destroyed drop out of the tracking.
-  void ControlDestroying(TControl* c);
-  // A control leaving its parent, with everything inside it, drops out of the tracking
-  // as if its capture had been taken and the mouse had left it.
-  void ControlRemoved(TControl* c);
+    // Controls being destroyed drop out of the tracking.
+    void ControlDestroying(TControl* c);
+    // A control leaving its parent, with everything inside it, drops out of the tracking
+    // as if its capture had been taken and the mouse had left it.
+    void ControlRemoved(TControl* c);
 
-  // The error that a message handler let out: to OnException when assigned,
-  // else shown in a message box. Call only inside a catch block.
-  std::function<void(TObject* sender, const std::string& message)> OnException;
-  void HandleException(TObject* sender);
+    // The error that a message handler let out: to OnException when assigned,
+    // else shown in a message box. Call only inside a catch block.
+    std::function<void(TObject* sender, const std::string& message)> OnException;
+    void HandleException(TObject* sender);
 
- private:
-  HWND FHandle = nullptr;
-  std::string FHint;
-  TControl* FMouseControl = nullptr;
-  TControl* FCaptureControl = nullptr;
-  bool FTerminated = false;
+private:
+    HWND FHandle = nullptr;
+    std::string FHint;
+    TControl* FMouseControl = nullptr;
+    TControl* FCaptureControl = nullptr;
+    bool FTerminated = false;
 };
 
 class TScreen {
- public:
-  ~TScreen();
-  // The cursor table: negative ids are the system's shapes, positive ones installed.
-  HCURSOR Cursors(TCursor id) const;
-  void SetCursors(TCursor id, HCURSOR h);
-  // An override for every window (crDefault = none).
-  TCursor Cursor = crDefault;
-  RECT WorkAreaRect() const;
-  int MonitorCount() const;
-  RECT MonitorRect(int i) const;
-  RECT DesktopRect() const;
+public:
+    ~TScreen();
+    // The cursor table: negative ids are the system's shapes, positive ones installed.
+    HCURSOR Cursors(TCursor id) const;
+    void SetCursors(TCursor id, HCURSOR h);
+    // An override for every window (crDefault = none).
+    TCursor Cursor = crDefault;
+    RECT WorkAreaRect() const;
+    int MonitorCount() const;
+    RECT MonitorRect(int i) const;
+    RECT DesktopRect() const;
 
- private:
-  std::map<TCursor, HCURSOR> FCursors;
+private:
+    std::map<TCursor, HCURSOR> FCursors;
 };
 
 TApplication& Application();
@@ -365,25 +374,25 @@ TApplication& Application();
 // past the caller, which can then always give back what it bound around it.
 template <class F>
 void GuardedPaint(TObject* sender, F&& paint) {
-  try {
-    paint();
-  } catch (...) {
-    Application().HandleException(sender);
-  }
+    try {
+        paint();
+    } catch (...) {
+        Application().HandleException(sender);
+    }
 }
 
 // One paint through a canvas bound to dc in the control's font; the binding is always
 // given back, even when the paint fails.
 template <class F>
 void PaintOnCanvas(TObject* sender, TCanvas& canvas, HDC dc, const TFont& font, F&& paint) {
-  canvas.Lock();
-  canvas.SetHandle(dc);
-  GuardedPaint(sender, [&] {
-    canvas.Font().Assign(font);
-    paint();
-  });
-  canvas.SetHandle(nullptr);
-  canvas.Unlock();
+    canvas.Lock();
+    canvas.SetHandle(dc);
+    GuardedPaint(sender, [&] {
+        canvas.Font().Assign(font);
+        paint();
+    });
+    canvas.SetHandle(nullptr);
+    canvas.Unlock();
 }
 TScreen& Screen();
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-
 void TGraphic::Assign(const TGraphic* source) {
     throw EInvalidGraphicOperation(std::string("Cannot assign a ") + (source ? source->ClassName() : "nil") + " to a " +
                                    ClassName());
@@ -50,7 +49,8 @@ struct TFormats {
 TFormats& Formats() {
     static TFormats formats = [] {
         TFormats f;
-        f.Files.push_back({"PNG", "Portable Network Graphics", "TPngImage", [] { return std::make_unique<TPngImage>(); }});
+        f.Files.push_back(
+            {"PNG", "Portable Network Graphics", "TPngImage", [] { return std::make_unique<TPngImage>(); }});
         return f;
     }();
     return formats;
@@ -196,8 +196,7 @@ void TPngImage::LoadFromStream(TStream& stream) {
         UINT cw = 0, ch = 0;
         if (SUCCEEDED(hr)) hr = converted->GetSize(&cw, &ch);
         if (SUCCEEDED(hr) && (cw != w || ch != h)) hr = E_FAIL;
-        if (SUCCEEDED(hr))
-            hr = converted->CopyPixels(nullptr, w * 4, static_cast<UINT>(bgra.size()), bgra.data());
+        if (SUCCEEDED(hr)) hr = converted->CopyPixels(nullptr, w * 4, static_cast<UINT>(bgra.size()), bgra.data());
     }
     if (SUCCEEDED(init)) CoUninitialize();
     if (FAILED(hr)) BadPng();

@@ -130,10 +130,13 @@ TEST(PngImage, DrawFollowsTheCanvasCopyModeAndNotifiesFirst) {
         TCanvas canvas(dc);
         int notified = 0;
         canvas.OnChanging = [&] { ++notified; };
-        struct Case { DWORD mode; COLORREF blue, dark; };
+        struct Case {
+            DWORD mode;
+            COLORREF blue, dark;
+        };
         // Row 1 of the image is blue and (10, 20, 30), drawn over white.
-        for (const Case& c : {Case{SRCCOPY, RGB(0, 0, 255), RGB(10, 20, 30)},
-                              Case{SRCINVERT, RGB(255, 255, 0), RGB(245, 235, 225)}}) {
+        for (const Case& c :
+             {Case{SRCCOPY, RGB(0, 0, 255), RGB(10, 20, 30)}, Case{SRCINVERT, RGB(255, 255, 0), RGB(245, 235, 225)}}) {
             surface.Fill(2, 2, RGB(255, 255, 255));
             canvas.SetCopyMode(c.mode);
             png.Draw(canvas, RECT{0, 0, 2, 2});

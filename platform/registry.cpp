@@ -16,19 +16,16 @@ bool QueryRaw(HKEY key, const std::string& name, DWORD& type, std::vector<uint8_
     try {
         for (int attempt = 0; attempt < 4; ++attempt) {
             DWORD size = 0;
-            if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
-                return false;
+            if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
             data.resize(size);
-            LONG rc = RegQueryValueExA(key, name.c_str(), nullptr, &type,
-                                       size ? data.data() : nullptr, &size);
+            LONG rc = RegQueryValueExA(key, name.c_str(), nullptr, &type, size ? data.data() : nullptr, &size);
             if (rc == ERROR_SUCCESS) {
                 data.resize(size);
                 return true;
             }
             if (rc != ERROR_MORE_DATA) return false;  // value grew in between: try again
         }
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     return false;
 }
 
@@ -48,10 +45,9 @@ bool TRegistry::OpenKey(const std::string& path, bool canCreate) noexcept {
     try {
         HKEY key = nullptr;
         std::string rel = Relative(path);
-        LONG rc = canCreate
-            ? RegCreateKeyExA(FRoot, rel.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
-            : RegOpenKeyExA(FRoot, rel.c_str(), 0, KEY_READ | KEY_WRITE, &key);
+        LONG rc = canCreate ? RegCreateKeyExA(FRoot, rel.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                              KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
+                            : RegOpenKeyExA(FRoot, rel.c_str(), 0, KEY_READ | KEY_WRITE, &key);
         if (rc != ERROR_SUCCESS) return false;
         FKey = key;
         return true;
@@ -64,8 +60,7 @@ bool TRegistry::OpenKeyReadOnly(const std::string& path) noexcept {
     CloseKey();
     try {
         HKEY key = nullptr;
-        if (RegOpenKeyExA(FRoot, Relative(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return false;
+        if (RegOpenKeyExA(FRoot, Relative(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
         FKey = key;
         return true;
     } catch (const std::bad_alloc&) {
@@ -81,8 +76,7 @@ void TRegistry::CloseKey() noexcept {
 bool TRegistry::KeyExists(const std::string& path) const noexcept {
     try {
         HKEY key = nullptr;
-        if (RegOpenKeyExA(FRoot, Relative(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return false;
+        if (RegOpenKeyExA(FRoot, Relative(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
         RegCloseKey(key);
         return true;
     } catch (const std::bad_alloc&) {
@@ -183,16 +177,15 @@ bool TRegistry::ReadDouble(const std::string& name, double& value) const noexcep
 }
 
 bool TRegistry::WriteString(const std::string& name, const std::string& value) noexcept {
-    return FKey && RegSetValueExA(FKey, name.c_str(), 0, REG_SZ,
-                                  reinterpret_cast<const BYTE*>(value.c_str()),
+    return FKey && RegSetValueExA(FKey, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                   static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
 }
 
 bool TRegistry::WriteInteger(const std::string& name, int32_t value) noexcept {
     DWORD raw;
     std::memcpy(&raw, &value, 4);
-    return FKey && RegSetValueExA(FKey, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&raw),
-                                  sizeof raw) == ERROR_SUCCESS;
+    return FKey && RegSetValueExA(FKey, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&raw), sizeof raw) ==
+                       ERROR_SUCCESS;
 }
 
 bool TRegistry::WriteBinary(const std::string& name, const void* data, size_t size) noexcept {
@@ -204,8 +197,7 @@ bool TRegistry::WriteDouble(const std::string& name, double value) noexcept {
     return WriteBinary(name, &value, sizeof value);
 }
 
-bool TRegistry::ReadIntegerAt(HKEY root, const std::string& path, const std::string& name,
-                              int32_t& value) noexcept {
+bool TRegistry::ReadIntegerAt(HKEY root, const std::string& path, const std::string& name, int32_t& value) noexcept {
     TRegistry reg(root);
     return reg.OpenKeyReadOnly(path) && reg.ReadInteger(name, value);
 }

@@ -47,8 +47,7 @@ public:
     bool WriteDouble(const std::string& name, double value) noexcept;
 
     // Reads one value without keeping a key open; false when key or value is missing.
-    static bool ReadIntegerAt(HKEY root, const std::string& path, const std::string& name,
-                              int32_t& value) noexcept;
+    static bool ReadIntegerAt(HKEY root, const std::string& path, const std::string& name, int32_t& value) noexcept;
 
 private:
     HKEY FRoot;

@@ -7,7 +7,6 @@
 
 #include "platform/test_registry.h"
 
-
 namespace {
 
 class RegistryTest : public ::testing::Test {

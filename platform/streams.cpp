@@ -53,9 +53,15 @@ std::int64_t TCustomMemoryStream::Write(const void*, std::int64_t) { return 0; }
 
 std::int64_t TCustomMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     switch (origin) {
-        case TSeekOrigin::soBeginning: FPosition = offset; break;
-        case TSeekOrigin::soCurrent: FPosition += offset; break;
-        case TSeekOrigin::soEnd: FPosition = FSize + offset; break;
+        case TSeekOrigin::soBeginning:
+            FPosition = offset;
+            break;
+        case TSeekOrigin::soCurrent:
+            FPosition += offset;
+            break;
+        case TSeekOrigin::soEnd:
+            FPosition = FSize + offset;
+            break;
     }
     if (FPosition < 0) FPosition = 0;
     return FPosition;
@@ -136,7 +142,9 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
-    const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+    const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
+                       : origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                          : SEEK_END;
 #if defined(_WIN32)
     if (_fseeki64(FFile, offset, whence) != 0) return -1;
     return _ftelli64(FFile);

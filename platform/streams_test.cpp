@@ -43,7 +43,8 @@ TEST(Streams, ShortReadBufferRaisesReadErrorAndLeavesNothingBehind) {
 }
 
 TEST(Streams, FileStreamRoundTripAndMissingFileText) {
-    const std::string name = testing::TempDir() + "streams_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".bin";
+    const std::string name = testing::TempDir() + "streams_test_" +
+                             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".bin";
     {
         TFileStream f(name, fmCreate);
         f.WriteBuffer("0123456789", 10);

@@ -4,10 +4,10 @@
 #include "platform/controls.h"
 
 class TTestForm : public TForm {
- public:
-  TTestForm(RECT bounds, TColor color) {
-    Popup = true;
-    SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
-    SetColor(color);
-  }
+public:
+    TTestForm(RECT bounds, TColor color) {
+        Popup = true;
+        SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+        SetColor(color);
+    }
 };

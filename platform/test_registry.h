@@ -8,6 +8,6 @@
 #include <string>
 
 inline std::string TestRegistryKey(const std::string& stem) {
-  return "Software\\QuorvaneTests\\" + stem + "_" + std::to_string(GetCurrentProcessId()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return "Software\\QuorvaneTests\\" + stem + "_" + std::to_string(GetCurrentProcessId()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }

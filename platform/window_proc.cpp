@@ -9,50 +9,50 @@ const char kWindowClass[] = "VexWindow";
 const char kSelfProp[] = "VexControl";
 
 struct ClassRegistration {
-  const char* name;
-  bool registered = false;
-  ~ClassRegistration() {
-    if (registered) UnregisterClassA(name, CodeModule());
-  }
+    const char* name;
+    bool registered = false;
+    ~ClassRegistration() {
+        if (registered) UnregisterClassA(name, CodeModule());
+    }
 };
 
 }  // namespace
 
 const char* ControlWindowClass() {
-  static ClassRegistration reg{kWindowClass};
-  if (!reg.registered) {
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = VexWindowProc;
-    wc.hInstance = CodeModule();
-    wc.lpszClassName = kWindowClass;
-    reg.registered = RegisterClassA(&wc) != 0;
-  }
-  return kWindowClass;
+    static ClassRegistration reg{kWindowClass};
+    if (!reg.registered) {
+        WNDCLASSA wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = VexWindowProc;
+        wc.hInstance = CodeModule();
+        wc.lpszClassName = kWindowClass;
+        reg.registered = RegisterClassA(&wc) != 0;
+    }
+    return kWindowClass;
 }
 
 TWinControl* ControlOfWindow(HWND h) { return static_cast<TWinControl*>(GetPropA(h, kSelfProp)); }
 
 LRESULT CALLBACK VexWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  TWinControl* self = ControlOfWindow(h);
-  if (!self && msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-    self = static_cast<TWinControl*>(cs->lpCreateParams);
-    SetPropA(h, kSelfProp, self);
-    self->FHandle = h;
-  }
-  if (!self) return DefWindowProcA(h, msg, wp, lp);
-  if (msg == WM_NCDESTROY) {
-    LRESULT r = DefWindowProcA(h, msg, wp, lp);
-    RemovePropA(h, kSelfProp);
-    if (self->FHandle == h) self->FHandle = nullptr;
-    return r;
-  }
-  // Nothing may unwind into the system's message dispatcher.
-  try {
-    return self->WndProc(msg, wp, lp);
-  } catch (...) {
-    Application().HandleException(self);
-    return 0;
-  }
+    TWinControl* self = ControlOfWindow(h);
+    if (!self && msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+        self = static_cast<TWinControl*>(cs->lpCreateParams);
+        SetPropA(h, kSelfProp, self);
+        self->FHandle = h;
+    }
+    if (!self) return DefWindowProcA(h, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        LRESULT r = DefWindowProcA(h, msg, wp, lp);
+        RemovePropA(h, kSelfProp);
+        if (self->FHandle == h) self->FHandle = nullptr;
+        return r;
+    }
+    // Nothing may unwind into the system's message dispatcher.
+    try {
+        return self->WndProc(msg, wp, lp);
+    } catch (...) {
+        Application().HandleException(self);
+        return 0;
+    }
 }

@@ -91,8 +91,8 @@ typedef struct BrevantOps {
     float(BREVANT_API* EstimateTempo)(BrevantHandle* h);
     /* 6: hands out the analysis state: onset records, the agent block (252 bytes, agentCount 7)
      * and the tracker exponent. 0, ERR_NOT_READY before analysis, ERR_INVALID for null outputs. */
-    int32_t(BREVANT_API* GetState)(BrevantHandle* h, BrevantEventRecord** onsets, int32_t* onsetCount,
-                                   void** agents, int32_t* agentCount, float* exponent);
+    int32_t(BREVANT_API* GetState)(BrevantHandle* h, BrevantEventRecord** onsets, int32_t* onsetCount, void** agents,
+                                   int32_t* agentCount, float* exponent);
     /* 7: restores a state (copied). agentCount is ignored. Records must come from a handle of the
      * same sample rate; positions must not decrease and every value must be finite, else
      * ERR_INVALID and nothing changes. GetState then hands back what was restored. Follow with

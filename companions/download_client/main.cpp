@@ -71,14 +71,22 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
         } else {
             if (o.Requests.empty()) return false;  // request fields follow their --url
             TDownloadRequest& r = o.Requests.back();
-            if (a == "--dest") r.Destination = v;
-            else if (a == "--info") r.Info = v;
-            else if (a == "--extra") r.EngineExtra = v;
-            else if (a == "--vexpath") r.VexPath = v;
-            else if (a == "--subpath") r.SubPath = v;
-            else if (a == "--flags" && ParseNumber(v, 0, 0xFFFFFFFFll, n)) r.Flags = static_cast<uint32_t>(n);
-            else if (a == "--tag" && ParseNumber(v, INT32_MIN, INT32_MAX, n)) r.RequestTag = static_cast<int32_t>(n);
-            else return false;
+            if (a == "--dest")
+                r.Destination = v;
+            else if (a == "--info")
+                r.Info = v;
+            else if (a == "--extra")
+                r.EngineExtra = v;
+            else if (a == "--vexpath")
+                r.VexPath = v;
+            else if (a == "--subpath")
+                r.SubPath = v;
+            else if (a == "--flags" && ParseNumber(v, 0, 0xFFFFFFFFll, n))
+                r.Flags = static_cast<uint32_t>(n);
+            else if (a == "--tag" && ParseNumber(v, INT32_MIN, INT32_MAX, n))
+                r.RequestTag = static_cast<int32_t>(n);
+            else
+                return false;
         }
     }
     return o.Probe || !o.Requests.empty() || o.ListenMs > 0;
@@ -263,8 +271,10 @@ int main(int argc, char** argv) {
     HWND running;
     const bool found = ManagerRunning(lastTime, running, o.HeartbeatKey);
     if (o.Probe) {
-        if (found) Say("manager running handle=%llu", HandleValue(running));
-        else Say("no manager");
+        if (found)
+            Say("manager running handle=%llu", HandleValue(running));
+        else
+            Say("no manager");
         return found ? 0 : 1;
     }
 

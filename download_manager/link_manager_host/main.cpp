@@ -51,9 +51,12 @@ int main(int argc, char** argv) {
     DWORD lifetime = 10000;
     int32_t firstNumber = 1;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--heartbeat-key") == 0) key = argv[++i];
-        else if (std::strcmp(argv[i], "--first-number") == 0) firstNumber = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--lifetime") == 0) lifetime = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
+        if (std::strcmp(argv[i], "--heartbeat-key") == 0)
+            key = argv[++i];
+        else if (std::strcmp(argv[i], "--first-number") == 0)
+            firstNumber = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--lifetime") == 0)
+            lifetime = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
     }
     HWND client = reinterpret_cast<HWND>(ParseHandleArgument(argc, argv));
     if (ManagerStartup(client, key) == TManagerStartup::EndAlreadyRunning) {

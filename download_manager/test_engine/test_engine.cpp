@@ -151,8 +151,12 @@ int32_t __stdcall BeginDownload(Instance* self, const char* url, const char* fil
 }
 
 const void* const OpsTable[7] = {
-    reinterpret_cast<const void*>(&ReleaseInstance), reinterpret_cast<const void*>(&Command), nullptr,
-    reinterpret_cast<const void*>(&DownloadFile), nullptr, reinterpret_cast<const void*>(&Install),
+    reinterpret_cast<const void*>(&ReleaseInstance),
+    reinterpret_cast<const void*>(&Command),
+    nullptr,
+    reinterpret_cast<const void*>(&DownloadFile),
+    nullptr,
+    reinterpret_cast<const void*>(&Install),
     reinterpret_cast<const void*>(&BeginDownload),
 };
 

@@ -37,8 +37,7 @@ void Note(void* p, long long sign) {
     if (sign > 0) {
         ++g_calls;
         long long peak = g_peak.load();
-        while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-        }
+        while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {}
     }
 }
 }  // namespace
@@ -115,7 +114,8 @@ int WriteWav(const char* path, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && !std::strcmp(argv[1], "--write-wav")) return WriteWav(argv[2], argc > 3 ? std::atof(argv[3]) : 240.0);
+    if (argc >= 3 && !std::strcmp(argv[1], "--write-wav"))
+        return WriteWav(argv[2], argc > 3 ? std::atof(argv[3]) : 240.0);
     if (argc < 2) {
         std::fprintf(stderr, "usage: brevant_bench FILE [REPEATS] | --write-wav FILE [SECONDS]\n");
         return 2;
@@ -132,9 +132,12 @@ int main(int argc, char** argv) {
     std::vector<float> inter(static_cast<std::size_t>(info.frames) * nch);
     const sf_count_t frames = sf_readf_float(f, inter.data(), info.frames);
     sf_close(f);
-    std::vector<std::vector<float>> planes(static_cast<std::size_t>(nch), std::vector<float>(static_cast<std::size_t>(frames)));
+    std::vector<std::vector<float>> planes(static_cast<std::size_t>(nch),
+                                           std::vector<float>(static_cast<std::size_t>(frames)));
     for (sf_count_t i = 0; i < frames; ++i)
-        for (int c = 0; c < nch; ++c) planes[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = inter[static_cast<std::size_t>(i) * nch + c];
+        for (int c = 0; c < nch; ++c)
+            planes[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
+                inter[static_cast<std::size_t>(i) * nch + c];
     inter = {};
     const double duration = static_cast<double>(frames) / info.samplerate;
     constexpr std::int32_t kBlock = 4096;
@@ -158,7 +161,8 @@ int main(int argc, char** argv) {
         const auto t1 = Clock::now();
         for (sf_count_t pos = 0; pos < frames; pos += kBlock) {
             const auto n = static_cast<std::int32_t>(std::min<sf_count_t>(kBlock, frames - pos));
-            for (int c = 0; c < nch; ++c) ptrs[static_cast<std::size_t>(c)] = planes[static_cast<std::size_t>(c)].data() + pos;
+            for (int c = 0; c < nch; ++c)
+                ptrs[static_cast<std::size_t>(c)] = planes[static_cast<std::size_t>(c)].data() + pos;
             h->ops->AddSamples(h, ptrs.data(), n);
         }
         const auto t2 = Clock::now();

@@ -46,7 +46,8 @@ protected:
 
     Outcome Brevant(const std::string& args) const {
         const fs::path out = Path("stdout"), err = Path("stderr");
-        const std::string cmd = std::string("'") + BREVANT_EXE + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+        const std::string cmd =
+            std::string("'") + BREVANT_EXE + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
         const int status = std::system(cmd.c_str());
         Outcome r;
         r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -69,7 +70,8 @@ protected:
         SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
         EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
         if (!f) return path;
-        EXPECT_EQ(sf_writef_float(f, inter.data(), static_cast<sf_count_t>(mono.size())), static_cast<sf_count_t>(mono.size()));
+        EXPECT_EQ(sf_writef_float(f, inter.data(), static_cast<sf_count_t>(mono.size())),
+                  static_cast<sf_count_t>(mono.size()));
         sf_close(f);
         return path;
     }
@@ -175,7 +177,8 @@ TEST_F(Cli, PlotDrawsEnvelopeOnsetsAndBeats) {
     ASSERT_NE(beatsAt, std::string::npos);
     // One stem per onset; two lines per beat (through the wave, and the weight stem).
     EXPECT_EQ(Count(pic.substr(onsetsAt, beatsAt - onsetsAt), "<line"), Lines(r.out, "onset,").size());
-    EXPECT_EQ(Count(pic.substr(beatsAt, pic.find("class=\"axis\"") - beatsAt), "<line"), 2 * Lines(r.out, "beat,").size());
+    EXPECT_EQ(Count(pic.substr(beatsAt, pic.find("class=\"axis\"") - beatsAt), "<line"),
+              2 * Lines(r.out, "beat,").size());
     EXPECT_NE(pic.find(">seconds</text>"), std::string::npos);
 }
 
@@ -184,9 +187,9 @@ TEST_F(Cli, BadInputGetsOneLineAndAFailingExit) {
     std::ofstream(Path("text.wav")) << "not audio at all\n";
     // A RIFF/WAVE header that announces no channels.
     {
-        const unsigned char header[44] = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                          16, 0, 0, 0, 1, 0, 0, 0, 0x44, 0xAC, 0, 0, 0, 0, 0, 0,
-                                          0, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+        const unsigned char header[44] = {'R', 'I', 'F', 'F', 36, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm', 't',
+                                          ' ', 16,  0,   0,   0,  1, 0,   0,   0,   0x44, 0xAC, 0,   0,   0,   0,
+                                          0,   0,   0,   0,   16, 0, 'd', 'a', 't', 'a',  0,    0,   0,   0};
         std::ofstream(Path("nochan.wav"), std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
     }
     std::ofstream(Path("short.state"), std::ios::binary) << "BRVSTATE\x01";

@@ -101,14 +101,20 @@ bool ParseInt(const char* s, long lo, long hi, std::int32_t* out) {
 // 0 when parsed, else the exit code.
 int ParseOptions(int argc, char** argv, Options* o) {
     enum { kNoAdaptive = 256, kNoEstimate, kBlock, kOnsets, kSave, kLoad, kPlot };
-    static const option longs[] = {
-        {"format", required_argument, nullptr, 'f'},   {"gain", required_argument, nullptr, 'g'},
-        {"start", required_argument, nullptr, 's'},    {"keep-backward", no_argument, nullptr, 'k'},
-        {"no-adaptive", no_argument, nullptr, kNoAdaptive}, {"no-estimate", no_argument, nullptr, kNoEstimate},
-        {"tempo", required_argument, nullptr, 't'},    {"block", required_argument, nullptr, kBlock},
-        {"onsets", no_argument, nullptr, kOnsets},     {"save-state", required_argument, nullptr, kSave},
-        {"load-state", required_argument, nullptr, kLoad}, {"plot", required_argument, nullptr, kPlot},
-        {"help", no_argument, nullptr, 'h'},           {nullptr, 0, nullptr, 0}};
+    static const option longs[] = {{"format", required_argument, nullptr, 'f'},
+                                   {"gain", required_argument, nullptr, 'g'},
+                                   {"start", required_argument, nullptr, 's'},
+                                   {"keep-backward", no_argument, nullptr, 'k'},
+                                   {"no-adaptive", no_argument, nullptr, kNoAdaptive},
+                                   {"no-estimate", no_argument, nullptr, kNoEstimate},
+                                   {"tempo", required_argument, nullptr, 't'},
+                                   {"block", required_argument, nullptr, kBlock},
+                                   {"onsets", no_argument, nullptr, kOnsets},
+                                   {"save-state", required_argument, nullptr, kSave},
+                                   {"load-state", required_argument, nullptr, kLoad},
+                                   {"plot", required_argument, nullptr, kPlot},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {nullptr, 0, nullptr, 0}};
     opterr = 0;
     int c;
     auto bad = [](const std::string& what) {
@@ -118,20 +124,31 @@ int ParseOptions(int argc, char** argv, Options* o) {
     while ((c = getopt_long(argc, argv, "f:g:s:kt:h", longs, nullptr)) != -1) {
         switch (c) {
             case 'f':
-                if (!std::strcmp(optarg, "table")) o->format = Format::Table;
-                else if (!std::strcmp(optarg, "csv")) o->format = Format::Csv;
-                else if (!std::strcmp(optarg, "json")) o->format = Format::Json;
-                else return bad(std::string("unknown format '") + optarg + "'");
+                if (!std::strcmp(optarg, "table"))
+                    o->format = Format::Table;
+                else if (!std::strcmp(optarg, "csv"))
+                    o->format = Format::Csv;
+                else if (!std::strcmp(optarg, "json"))
+                    o->format = Format::Json;
+                else
+                    return bad(std::string("unknown format '") + optarg + "'");
                 break;
             case 'g':
                 if (!ParseFloat(optarg, &o->gain) || o->gain < 0) return bad("gain must be a number of 0 or more");
                 break;
             case 's':
-                if (!ParseInt(optarg, 0, 0x7fffffff, &o->start)) return bad("start must be a sample frame of 0 or more");
+                if (!ParseInt(optarg, 0, 0x7fffffff, &o->start))
+                    return bad("start must be a sample frame of 0 or more");
                 break;
-            case 'k': o->keepBackward = true; break;
-            case kNoAdaptive: o->adaptive = false; break;
-            case kNoEstimate: o->estimate = false; break;
+            case 'k':
+                o->keepBackward = true;
+                break;
+            case kNoAdaptive:
+                o->adaptive = false;
+                break;
+            case kNoEstimate:
+                o->estimate = false;
+                break;
             case 't':
                 if (!ParseFloat(optarg, &o->tempo) || !(o->tempo > 0) || o->tempo > 1000)
                     return bad("tempo must lie between 0 and 1000 BPM");
@@ -140,11 +157,21 @@ int ParseOptions(int argc, char** argv, Options* o) {
             case kBlock:
                 if (!ParseInt(optarg, 1, 1 << 20, &o->block)) return bad("block must be 1 to 1048576 frames");
                 break;
-            case kOnsets: o->onsets = true; break;
-            case kSave: o->saveState = optarg; break;
-            case kLoad: o->loadState = optarg; break;
-            case kPlot: o->plot = optarg; break;
-            case 'h': PrintUsage(stdout); std::exit(0);
+            case kOnsets:
+                o->onsets = true;
+                break;
+            case kSave:
+                o->saveState = optarg;
+                break;
+            case kLoad:
+                o->loadState = optarg;
+                break;
+            case kPlot:
+                o->plot = optarg;
+                break;
+            case 'h':
+                PrintUsage(stdout);
+                std::exit(0);
             default:
                 return bad(optopt ? std::string("bad option -") + static_cast<char>(optopt)
                                   : std::string("bad option ") + argv[optind - 1]);
@@ -216,10 +243,11 @@ void Collect(const Handle& h, Result* r) {
 }
 
 int Track(const Handle& h, const Options& o) {
-    const std::int32_t rc =
-        h.ops().TrackBeats(h.get(), o.gain, o.start, o.keepBackward ? 1 : 0, o.adaptive ? 1 : 0);
-    if (rc == BREVANT_ERR_NOT_READY) std::fprintf(stderr, "brevant: too few onsets to track beats\n");
-    else if (rc != BREVANT_OK) return Fail("tracking failed (code " + std::to_string(rc) + ")");
+    const std::int32_t rc = h.ops().TrackBeats(h.get(), o.gain, o.start, o.keepBackward ? 1 : 0, o.adaptive ? 1 : 0);
+    if (rc == BREVANT_ERR_NOT_READY)
+        std::fprintf(stderr, "brevant: too few onsets to track beats\n");
+    else if (rc != BREVANT_OK)
+        return Fail("tracking failed (code " + std::to_string(rc) + ")");
     return 0;
 }
 
@@ -296,8 +324,9 @@ int FromAudio(const Options& o, Result* r, std::unique_ptr<brevant_cli::Envelope
         return Fail(o.input + ": sample rate " + std::to_string(info.samplerate) + " Hz is below 11025 Hz");
 
     Handle h(info.samplerate, info.channels);
-    if (!h.ok()) return Fail("cannot create an analyser for " + std::to_string(info.samplerate) + " Hz, " +
-                             std::to_string(info.channels) + " channels");
+    if (!h.ok())
+        return Fail("cannot create an analyser for " + std::to_string(info.samplerate) + " Hz, " +
+                    std::to_string(info.channels) + " channels");
     if (o.haveTempo) h.ops().SetTempo(h.get(), o.tempo);
 
     const std::int32_t nch = info.channels, block = o.block;
@@ -305,10 +334,13 @@ int FromAudio(const Options& o, Result* r, std::unique_ptr<brevant_cli::Envelope
     // conversion gives (a power-of-two scale is exact), without its extra pass.
     const bool pcm16 = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
     std::vector<short> shorts(pcm16 ? static_cast<std::size_t>(block) * nch : 0);
-    std::vector<float> interleaved(pcm16 ? 0 : static_cast<std::size_t>(block) * nch), mono(static_cast<std::size_t>(block));
-    std::vector<std::vector<float>> planes(static_cast<std::size_t>(nch), std::vector<float>(static_cast<std::size_t>(block)));
+    std::vector<float> interleaved(pcm16 ? 0 : static_cast<std::size_t>(block) * nch),
+        mono(static_cast<std::size_t>(block));
+    std::vector<std::vector<float>> planes(static_cast<std::size_t>(nch),
+                                           std::vector<float>(static_cast<std::size_t>(block)));
     std::vector<const float*> ptrs(static_cast<std::size_t>(nch));
-    for (std::int32_t c = 0; c < nch; ++c) ptrs[static_cast<std::size_t>(c)] = planes[static_cast<std::size_t>(c)].data();
+    for (std::int32_t c = 0; c < nch; ++c)
+        ptrs[static_cast<std::size_t>(c)] = planes[static_cast<std::size_t>(c)].data();
     // Only a picture needs the envelope.
     if (!o.plot.empty()) *envelope = std::make_unique<brevant_cli::Envelope>(info.frames > 0 ? info.frames : 1, 1500);
     brevant_cli::Envelope* env = envelope->get();
@@ -317,7 +349,8 @@ int FromAudio(const Options& o, Result* r, std::unique_ptr<brevant_cli::Envelope
     int shown = -1;
     std::int64_t total = 0;
     for (;;) {
-        const sf_count_t got = pcm16 ? sf_readf_short(f, shorts.data(), block) : sf_readf_float(f, interleaved.data(), block);
+        const sf_count_t got =
+            pcm16 ? sf_readf_short(f, shorts.data(), block) : sf_readf_float(f, interleaved.data(), block);
         if (got <= 0) break;
         const auto n = static_cast<std::int32_t>(got);
         if (pcm16)
@@ -328,7 +361,8 @@ int FromAudio(const Options& o, Result* r, std::unique_ptr<brevant_cli::Envelope
             const float scale = 1.0f / static_cast<float>(nch);
             for (std::int32_t i = 0; i < n; ++i) {
                 float sum = 0;
-                for (std::int32_t c = 0; c < nch; ++c) sum += planes[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)];
+                for (std::int32_t c = 0; c < nch; ++c)
+                    sum += planes[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)];
                 mono[static_cast<std::size_t>(i)] = sum * scale;
             }
             env->Add(mono.data(), n);
@@ -358,10 +392,14 @@ int FromAudio(const Options& o, Result* r, std::unique_ptr<brevant_cli::Envelope
 
 const char* RelationText(std::int32_t r) {
     switch (r) {
-        case 0: return "same or octave";
-        case 1: return "5:4";
-        case 2: return "3:4 or 3:2";
-        default: return "unknown";
+        case 0:
+            return "same or octave";
+        case 1:
+            return "5:4";
+        case 2:
+            return "3:4 or 3:2";
+        default:
+            return "unknown";
     }
 }
 
@@ -426,10 +464,11 @@ void Print(const Result& r, const Options& o) {
                                 r.onsets[i].value);
             break;
         case Format::Json: {
-            std::printf("{\n  \"source\": %s,\n  \"sample_rate\": %d,\n  \"tempo\": %s,\n  \"tempo_relation\": %d,\n"
-                        "  \"bar_phase\": %d,\n  \"onset_count\": %zu,\n  \"beats\": [",
-                        JsonString(r.source).c_str(), r.sampleRate, JsonNumber(r.tempo, "%.4f").c_str(), r.relation,
-                        r.barPhase, r.onsets.size());
+            std::printf(
+                "{\n  \"source\": %s,\n  \"sample_rate\": %d,\n  \"tempo\": %s,\n  \"tempo_relation\": %d,\n"
+                "  \"bar_phase\": %d,\n  \"onset_count\": %zu,\n  \"beats\": [",
+                JsonString(r.source).c_str(), r.sampleRate, JsonNumber(r.tempo, "%.4f").c_str(), r.relation, r.barPhase,
+                r.onsets.size());
             for (std::size_t i = 0; i < r.beats.size(); ++i) {
                 const auto& b = r.beats[i];
                 std::printf("%s\n    {\"position\": %d, \"seconds\": %s, \"tempo\": %s, \"weight\": %s}", i ? "," : "",

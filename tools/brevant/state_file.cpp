@@ -79,7 +79,8 @@ bool DecodeState(const std::vector<unsigned char>& bytes, SavedState* s, std::st
     p += BREVANT_AGENT_BLOCK_SIZE;
     out.onsets.resize(count);
     for (std::uint32_t i = 0; i < count; ++i, p += 16)
-        out.onsets[i] = BrevantEventRecord{static_cast<std::int32_t>(GetU32(p)), GetF32(p + 4), GetF32(p + 8), GetF32(p + 12)};
+        out.onsets[i] =
+            BrevantEventRecord{static_cast<std::int32_t>(GetU32(p)), GetF32(p + 4), GetF32(p + 8), GetF32(p + 12)};
     *s = std::move(out);
     return true;
 }

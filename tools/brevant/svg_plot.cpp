@@ -38,10 +38,18 @@ std::string Escape(const std::string& s) {
     std::string out;
     for (char ch : s) {
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
             default:
                 if (static_cast<unsigned char>(ch) >= 0x20) out += ch;
         }
@@ -82,8 +90,10 @@ std::string RenderSvg(const PlotInput& in) {
     auto x = [&](double pos) { return left + plotW * pos / static_cast<double>(frames); };
 
     std::string s;
-    Put(s, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" "
-           "font-family=\"sans-serif\" font-size=\"12\">\n", W, H, W, H);
+    Put(s,
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" "
+        "font-family=\"sans-serif\" font-size=\"12\">\n",
+        W, H, W, H);
     s += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     Put(s, "<text x=\"%.0f\" y=\"20\" font-size=\"14\">", left);
     s += Escape(in.title);
@@ -137,18 +147,19 @@ std::string RenderSvg(const PlotInput& in) {
     s += "</g>\n";
 
     // Time axis.
-    Put(s, "<g class=\"axis\" stroke=\"black\">\n<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\"/>\n", left, axisY,
-        left + plotW, axisY);
+    Put(s, "<g class=\"axis\" stroke=\"black\">\n<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\"/>\n", left,
+        axisY, left + plotW, axisY);
     const double step = TickStep(seconds);
     for (double t = 0; t <= seconds + 1e-9; t += step) {
         const double tx = x(t * rate);
         Put(s, "<line x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\"/>\n", tx, axisY, tx, axisY + 5);
-        Put(s, step < 1 ? "<text x=\"%.1f\" y=\"%.0f\" stroke=\"none\" text-anchor=\"middle\">%.1f</text>\n"
-                        : "<text x=\"%.1f\" y=\"%.0f\" stroke=\"none\" text-anchor=\"middle\">%.0f</text>\n",
+        Put(s,
+            step < 1 ? "<text x=\"%.1f\" y=\"%.0f\" stroke=\"none\" text-anchor=\"middle\">%.1f</text>\n"
+                     : "<text x=\"%.1f\" y=\"%.0f\" stroke=\"none\" text-anchor=\"middle\">%.0f</text>\n",
             tx, axisY + 18, t);
     }
-    Put(s, "<text x=\"%.0f\" y=\"%.0f\" stroke=\"none\" text-anchor=\"end\">seconds</text>\n</g>\n</svg>\n", left + plotW,
-        axisY + 34);
+    Put(s, "<text x=\"%.0f\" y=\"%.0f\" stroke=\"none\" text-anchor=\"end\">seconds</text>\n</g>\n</svg>\n",
+        left + plotW, axisY + 34);
     return s;
 }
 

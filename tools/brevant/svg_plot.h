@@ -27,7 +27,7 @@ private:
 struct PlotInput {
     std::string title;
     std::int32_t sampleRate = 44100;
-    std::int64_t totalFrames = 0;      // length of the time axis
+    std::int64_t totalFrames = 0;        // length of the time axis
     const Envelope* envelope = nullptr;  // none when tracking from a saved state
     std::vector<BrevantEventRecord> onsets;
     std::vector<BrevantBeatInfo> beats;
