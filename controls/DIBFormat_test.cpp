@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "controls/test_dib.h"
 #include "platform/test_errors.h"
 #include "platform/test_streams.h"
 
@@ -33,20 +34,6 @@ std::vector<std::uint8_t> InfoStream(int w, int h, int bits, std::uint32_t compr
     for (int i = 0; i < entries; ++i) Put32(v, 0x00010203u * static_cast<std::uint32_t>(i % 85));
     v.insert(v.end(), pixels.begin(), pixels.end());
     return v;
-}
-
-// Reads a whole image the way the bitmap class does; empty when the stream was empty.
-std::vector<std::uint8_t> ReadImage(TMemoryStream& s, TDIBStreamHeader& h, std::int64_t maxBytes = kMaxDIBBytes) {
-    if (!ReadDIBHeader(s, h, maxBytes)) return {};
-    const int wb = DIBWidthBytes(h.Width, h.BitCount);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(wb) * h.Height);
-    if (h.Compressed()) {
-        const auto block = ReadDIBCompressed(s, h);
-        DecodeRLE(block.data(), block.size(), h.BitCount, h.Width, h.Height, pixels.data(), wb);
-    } else {
-        ReadDIBPixels(s, h, pixels.data());
-    }
-    return pixels;
 }
 
 }  // namespace
@@ -132,7 +119,7 @@ TEST(DIBStream, RefusedHeadersNameTheirFault) {
     for (const auto& c : cases) {
         TTestStream s(c.bytes);
         TDIBStreamHeader h;
-        EXPECT_EQ(ErrorOf([&] { ReadImage(s, h); }), c.error) << c.what;
+        EXPECT_EQ(ErrorOf([&] { ReadWholeDIB(s, h); }), c.error) << c.what;
     }
 }
 
@@ -171,7 +158,7 @@ TEST(DIBStream, CoreHeaderReadsTripletsAndSixteenBitsDefaultTo555) {
     core.insert(core.end(), {9, 8, 7, 0});
     TTestStream s(core);
     TDIBStreamHeader h;
-    const auto pixels = ReadImage(s, h);
+    const auto pixels = ReadWholeDIB(s, h);
     EXPECT_EQ(h.Width, 3);
     EXPECT_EQ(h.Height, 1);
     EXPECT_EQ(h.ColorTable[9], (TRGBQuad{9, 4, 7, 0}));
@@ -195,8 +182,8 @@ TEST(DIBStream, BottomUpAndTopDownRowsLoadToTheSamePixels) {
     TTestStream a(InfoStream(2, -3, 24, 0, 0, {}, 0, top));
     TTestStream b(InfoStream(2, 3, 24, 0, 0, {}, 0, bottom));
     TDIBStreamHeader ha, hb;
-    EXPECT_EQ(ReadImage(a, ha), top);
-    EXPECT_EQ(ReadImage(b, hb), top);
+    EXPECT_EQ(ReadWholeDIB(a, ha), top);
+    EXPECT_EQ(ReadWholeDIB(b, hb), top);
     EXPECT_TRUE(ha.TopDown);
     EXPECT_FALSE(hb.TopDown);
 }
@@ -244,7 +231,7 @@ TEST(DIBStream, RoundTripForEveryBitCount) {
         bytes.insert(bytes.end(), pixels.begin(), pixels.end());
         TTestStream s(bytes);
         TDIBStreamHeader hd;
-        EXPECT_EQ(ReadImage(s, hd), pixels) << bits;
+        EXPECT_EQ(ReadWholeDIB(s, hd), pixels) << bits;
         EXPECT_EQ(hd.PixelFormat, pf);
         EXPECT_EQ(s.Remaining(), 0);
         if (bits <= 8) {
@@ -301,7 +288,7 @@ TEST(DIBStream, DamagedStreamsAreRefusedCleanly) {
         TTestStream s(bytes);
         TDIBStreamHeader h;
         try {
-            ReadImage(s, h, 1 << 20);
+            ReadWholeDIB(s, h, 1 << 20);
             ++read;
         } catch (const EInvalidGraphic&) {
             ++refused;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controls/DIBFormat.h"
+#include "controls/test_dib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TMemoryStream s;
@@ -11,15 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.SetPosition(0);
     try {
         TDIBStreamHeader h;
-        if (!ReadDIBHeader(s, h, 1 << 22)) return 0;
+        const std::vector<std::uint8_t> pixels = ReadWholeDIB(s, h, 1 << 22);
+        if (pixels.empty()) return 0;
         const int wb = DIBWidthBytes(h.Width, h.BitCount);
-        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(wb) * h.Height);
-        if (h.Compressed()) {
-            const auto block = ReadDIBCompressed(s, h);
-            DecodeRLE(block.data(), block.size(), h.BitCount, h.Width, h.Height, pixels.data(), wb);
-        } else {
-            ReadDIBPixels(s, h, pixels.data());
-        }
         std::uint8_t b, g, r;
         for (int y = 0; y < h.Height; y += 7)
             for (int x = 0; x < h.Width; x += 5)
