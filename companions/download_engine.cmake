@@ -1,0 +1,18 @@
+# The download engine library VexDownload.dll: a portable zip reader, and the WinHTTP engine around it.
+add_library(dl_zip STATIC ${CMAKE_CURRENT_LIST_DIR}/download_engine/zip_reader.cpp)
+target_link_libraries(dl_zip PUBLIC z)
+vex_add_gtest(zip_reader_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/download_engine/zip_reader_test.cpp LIBS dl_zip)
+
+add_library(dl_http_rules STATIC ${CMAKE_CURRENT_LIST_DIR}/download_engine/http_rules.cpp)
+vex_add_gtest(http_rules_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/download_engine/http_rules_test.cpp LIBS dl_http_rules)
+
+if(NOT WIN32)
+  option(VEX_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+  if(VEX_FUZZ)
+    # The reader is compiled into the fuzzer itself, so that its branches are instrumented.
+    add_executable(zip_fuzz ${CMAKE_CURRENT_LIST_DIR}/download_engine/zip_fuzz.cpp
+                            ${CMAKE_CURRENT_LIST_DIR}/download_engine/zip_reader.cpp)
+    target_compile_options(zip_fuzz PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(zip_fuzz PRIVATE z -fsanitize=fuzzer)
+  endif()
+endif()
