@@ -16,3 +16,19 @@ if(NOT WIN32)
     target_link_libraries(zip_fuzz PRIVATE z -fsanitize=fuzzer)
   endif()
 endif()
+
+if(WIN32)
+  add_library(VexDownload SHARED
+    ${CMAKE_CURRENT_LIST_DIR}/download_engine/engine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/download_engine/transfer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/download_engine/install.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/download_engine/VexDownload.rc)
+  vex_windows_dll(VexDownload ${CMAKE_CURRENT_LIST_DIR}/download_engine/VexDownload.def)
+  target_link_libraries(VexDownload PRIVATE dl_zip dl_http_rules winhttp crypt32)
+  vex_check_exports(VexDownload addinstance)
+
+  vex_add_gtest(download_engine_lib_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/download_engine/engine_test.cpp
+                LIBS dm_download_engine version crypt32 ws2_32)
+  add_dependencies(download_engine_lib_test VexDownload)
+
+endif()
