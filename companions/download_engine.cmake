@@ -31,4 +31,12 @@ if(WIN32)
                 LIBS dm_download_engine version crypt32 ws2_32)
   add_dependencies(download_engine_lib_test VexDownload)
 
+  # Needs the loopback servers that the script starts, so it runs as one test.
+  add_executable(download_engine_http_test ${CMAKE_CURRENT_LIST_DIR}/download_engine/http_test.cpp)
+  target_link_libraries(download_engine_http_test PRIVATE dm_download_engine advapi32 GTest::gtest GTest::gtest_main)
+  add_dependencies(download_engine_http_test VexDownload)
+  vex_add_test(NAME download_engine_http
+               COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/download_engine/serve_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                       $<TARGET_FILE:download_engine_http_test>)
+  set_tests_properties(download_engine_http PROPERTIES TIMEOUT 300)
 endif()

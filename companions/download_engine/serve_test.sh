@@ -1,0 +1,50 @@
+#!/bin/sh
+# serve_test.sh <emulator> <test program> [args...]: runs the engine's HTTP tests against lighttpd
+# and our fault server, both on free loopback ports, and stops both afterwards.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+emulator=$1
+program=$2
+shift 2
+work=$(mktemp -d)
+lpid=""
+fpid=""
+cleanup() {
+  [ -n "$lpid" ] && kill "$lpid" 2>/dev/null
+  [ -n "$fpid" ] && kill "$fpid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+mkdir "$work/www"
+: > "$work/www/empty"
+printf 'x' > "$work/www/one"
+head -c 100000 /dev/urandom > "$work/www/small"
+head -c 52428800 /dev/urandom > "$work/www/big"
+for f in empty one small big; do
+  echo "$f $(stat -c %s "$work/www/$f") $(sha256sum "$work/www/$f" | cut -d' ' -f1)"
+done > "$work/www/manifest.txt"
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat > "$work/lighttpd.conf" <<EOF
+server.document-root = "$work/www"
+server.bind = "127.0.0.1"
+server.port = $port
+server.errorlog = "$work/lighttpd.log"
+mimetype.assign = ( "" => "application/octet-stream" )
+EOF
+lighttpd -D -f "$work/lighttpd.conf" &
+lpid=$!
+python3 "$here/fault_server.py" --root "$work/www" --port-file "$work/fault.port" --lifetime 600 &
+fpid=$!
+
+i=0
+until [ -s "$work/fault.port" ] && curl -s -o /dev/null "http://127.0.0.1:$port/one"; do
+  i=$((i + 1))
+  [ $i -lt 100 ] || { echo "the test servers did not start"; cat "$work/lighttpd.log" 2>/dev/null; exit 1; }
+  sleep 0.1
+done
+
+VEX_HTTP_PORT=$port VEX_FAULT_PORT=$(cat "$work/fault.port") VEX_WWW="$work/www" "$emulator" "$program" "$@"
