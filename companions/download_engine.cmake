@@ -28,7 +28,8 @@ if(WIN32)
   vex_check_exports(VexDownload addinstance)
 
   vex_add_gtest(download_engine_lib_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/download_engine/engine_test.cpp
-                LIBS dm_download_engine version crypt32 ws2_32)
+                ${CMAKE_CURRENT_LIST_DIR}/download_engine/install_test.cpp
+                LIBS dm_download_engine version crypt32 ws2_32 z)
   add_dependencies(download_engine_lib_test VexDownload)
 
   # Needs the loopback servers that the script starts, so it runs as one test.

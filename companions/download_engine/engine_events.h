@@ -48,7 +48,9 @@ struct TEventLog {
         std::string out;
         auto events = Snapshot();
         for (size_t i = 0; i < events.size(); ++i) {
-            if (events[i].Event == DE_Progress && i + 1 < events.size() && events[i + 1].Event == DE_Progress) continue;
+            const int32_t ev = events[i].Event;
+            if ((ev == DE_Progress || ev == DE_InstallProgress) && i + 1 < events.size() && events[i + 1].Event == ev)
+                continue;
             if (!out.empty()) out += ' ';
             out += std::to_string(events[i].Event) + ":" + std::to_string(events[i].Value);
         }
