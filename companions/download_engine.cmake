@@ -32,6 +32,10 @@ if(WIN32)
                 LIBS dm_download_engine version crypt32 ws2_32 z)
   add_dependencies(download_engine_lib_test VexDownload)
 
+  add_executable(download_bench ${CMAKE_CURRENT_LIST_DIR}/download_engine/download_bench.cpp)
+  target_link_libraries(download_bench PRIVATE dm_download_engine)
+  add_dependencies(download_bench VexDownload)
+
   # Needs the loopback servers that the script starts, so it runs as one test.
   add_executable(download_engine_http_test ${CMAKE_CURRENT_LIST_DIR}/download_engine/http_test.cpp)
   target_link_libraries(download_engine_http_test PRIVATE dm_download_engine advapi32 GTest::gtest GTest::gtest_main)
