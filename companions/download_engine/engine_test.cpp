@@ -186,4 +186,24 @@ TEST_F(Engine, CancelAndPauseEndRetryingDownloadsAtOnceWithDistinctIds) {
     TTempFolder::Remove(dir);
 }
 
+TEST_F(Engine, ReleaseEndsRunningDownloadsAndReportsNothingAfterwards) {
+    TEngineInstance* e = Create();
+    const std::string dir = TTempFolder::Make("release");
+    const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/file.bin";
+    ASSERT_NE(TDownloadEngine::BeginDownload(e, url, dir + "\\a.bin", 0, ""), 0);
+    ASSERT_NE(TDownloadEngine::BeginDownload(e, url, dir + "\\b.bin", 0, ""), 0);
+    ASSERT_TRUE(log.WaitFor(DE_Start, 5));
+    const auto asked = std::chrono::steady_clock::now();
+    engine.ReleaseInstance(e);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));  // not the retry waits
+    const size_t seen = log.Snapshot().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(log.Snapshot().size(), seen);
+    for (auto& ev : log.Snapshot()) EXPECT_NE(ev.Event, DE_End);
+    // The files are free again.
+    EXPECT_TRUE(DeleteFileA((dir + "\\a.bin").c_str()));
+    EXPECT_TRUE(DeleteFileA((dir + "\\b.bin").c_str()));
+    TTempFolder::Remove(dir);
+}
+
 }  // namespace

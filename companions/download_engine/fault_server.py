@@ -8,11 +8,14 @@ GET /f/<name>?<options> serves <root>/<name>, honouring "Range: bytes=N-", chang
   fail=C:K     the first K requests of this address answer status C with an error body
   retry=S      a Retry-After: S header on those failures
   status=C     every request answers status C with an error body
-A request for another origin (a proxy request) is served the same way and logged as proxied. GET /_log returns one line per earlier request ("path|range|proxied") and clears the log.
+A request for another origin (a proxy request) is served the same way and logged as proxied.
+Each --tls CERT KEY PORT_FILE serves the same over TLS on a port of its own, logging each connection.
+GET /_log returns one line per earlier request ("path|range|proxied") and clears the log.
 """
 import argparse
 import os
 import socket
+import ssl
 import sys
 import threading
 import time
@@ -113,12 +116,33 @@ class Handler(BaseHTTPRequestHandler):
         self.close_connection = True
 
 
+class TlsServer(ThreadingHTTPServer):
+    """The same server behind TLS; every connection it accepts is logged, handshake or not."""
+
+    def get_request(self):
+        sock, addr = self.socket.accept()
+        with lock:
+            log.append("tls|connect|0")
+        sock.settimeout(10)
+        return self.context.wrap_socket(sock, server_side=True), addr
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--lifetime", type=float, default=900)
+    parser.add_argument("--tls", nargs=3, action="append", default=[], metavar=("CERT", "KEY", "PORT_FILE"))
     args = parser.parse_args()
+    for cert, key, port_file in args.tls:
+        tls = TlsServer(("127.0.0.1", 0), Handler)
+        tls.daemon_threads = True
+        tls.root = args.root
+        tls.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        tls.context.load_cert_chain(cert, key)
+        threading.Thread(target=tls.serve_forever, daemon=True).start()
+        with open(port_file, "w") as f:
+            f.write(str(tls.server_address[1]))
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     server.root = args.root

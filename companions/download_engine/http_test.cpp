@@ -261,6 +261,13 @@ TEST_F(Http, ProxyCarriesLaterRequestsOfEveryInstance) {
     TDownloadEngine::SetProxy(e, "", 0);
 }
 
+TEST_F(Http, AnUntrustedCertificateFailsAtOnceWithoutRetries) {
+    Requests();
+    ASSERT_NE(Begin("https://127.0.0.1:" + Env("VEX_TLS_PORT") + "/f/one", dir + "\\untrusted.part"), 0);
+    EXPECT_EQ(Finish(), "1:0 3:0");
+    EXPECT_EQ(Requests(), "tls|connect|0\n");  // one connection and no request: no second try
+}
+
 TEST_F(Http, DownloadFileStartsAFreshFile) {
     const std::string file = dir + "\\versions.txt";
     WriteFile(file, std::string(150000, 'j'));  // longer than the download, and not a part of it

@@ -37,7 +37,11 @@ mimetype.assign = ( "" => "application/octet-stream" )
 EOF
 lighttpd -D -f "$work/lighttpd.conf" &
 lpid=$!
-python3 "$here/fault_server.py" --root "$work/www" --port-file "$work/fault.port" --lifetime 600 &
+# A certificate that no one trusts.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1" \
+  -keyout "$work/tls.key" -out "$work/tls.pem" 2>/dev/null || { echo "openssl could not make a certificate"; exit 1; }
+python3 "$here/fault_server.py" --root "$work/www" --port-file "$work/fault.port" --lifetime 600 \
+  --tls "$work/tls.pem" "$work/tls.key" "$work/tls.port" &
 fpid=$!
 
 i=0
@@ -47,4 +51,5 @@ until [ -s "$work/fault.port" ] && curl -s -o /dev/null "http://127.0.0.1:$port/
   sleep 0.1
 done
 
-VEX_HTTP_PORT=$port VEX_FAULT_PORT=$(cat "$work/fault.port") VEX_WWW="$work/www" "$emulator" "$program" "$@"
+VEX_HTTP_PORT=$port VEX_FAULT_PORT=$(cat "$work/fault.port") VEX_TLS_PORT=$(cat "$work/tls.port") \
+  VEX_WWW="$work/www" "$emulator" "$program" "$@"
