@@ -127,7 +127,7 @@ TZipError TZipArchive::Open() {
     const uint32_t cdSize = Le32(e + 12), cdOffset = Le32(e + 16);
     if (count == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) return TZipError::Unsupported;
     if (disk != 0 || cdDisk != 0 || countHere != count) return TZipError::Unsupported;
-    if (count > FLimits.MaxEntries) return TZipError::TooLarge;
+    if (count > FLimits.MaxEntries || cdSize > FLimits.MaxDirectorySize) return TZipError::TooLarge;
     if (uint64_t(cdOffset) + cdSize > endOffset) return TZipError::Truncated;
     if (uint64_t(count) * CentralSize > cdSize) return TZipError::Corrupt;
 

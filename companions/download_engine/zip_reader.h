@@ -47,6 +47,7 @@ private:
 struct TZipLimits {
     uint64_t MaxTotalSize = uint64_t(1) << 30;  // sum of the declared sizes
     uint32_t MaxEntries = 65535;
+    uint32_t MaxDirectorySize = 64u << 20;  // bytes of the central directory read at once
 };
 
 struct TZipEntry {

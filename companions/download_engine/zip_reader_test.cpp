@@ -111,6 +111,8 @@ TEST(ZipArchive, RefusesHostileAndDamagedArchives) {
          TZipLimits{150000, 100}},
         {"more entries than the bound", MakeTestZip({{"a", "1"}, {"b", "2"}, {"c", "3"}}), TZipError::TooLarge,
          TZipLimits{1 << 20, 2}},
+        {"directory larger than the bound", MakeTestZip({{std::string(300, 'n'), "1"}}), TZipError::TooLarge,
+         TZipLimits{1 << 20, 100, 200}},
         {"declared ratio impossible for deflate", MakeTestZip({{"a", "abc", true, 50000000}}), TZipError::TooLarge},
         {"bad crc", MakeTestZip({{"a", "abc", true, -1, 0x12345678}}), TZipError::BadCrc},
         {"bad crc stored", MakeTestZip({{"a", "abc", false, -1, 0x12345678}}), TZipError::BadCrc},
