@@ -394,9 +394,10 @@ TDownloadJob::TOutcome TDownloadJob::Attempt(double& retryAfter) {
         DWORD available = 0, n = 0;
         if (!WinHttpQueryDataAvailable(request.Get(), &available) ||
             (available && !WinHttpReadData(request.Get(), buffer.data(), std::min(available, ReadChunk), &n))) {
+            const DWORD error = GetLastError();
             std::lock_guard<std::mutex> lock(FLock);
             if (FStopCode >= 0) return TOutcome::Stopped;
-            return IsTransientError(GetLastError()) ? TOutcome::Transient : TOutcome::Fatal;
+            return IsTransientError(error) ? TOutcome::Transient : TOutcome::Fatal;
         }
         if (available == 0 || n == 0) break;
         std::lock_guard<std::mutex> lock(FLock);
