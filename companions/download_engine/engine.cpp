@@ -120,7 +120,7 @@ void __stdcall ReleaseInstance(TEngineInstance* e) {
             Instances.erase(std::remove(Instances.begin(), Instances.end(), self), Instances.end());
         }
         std::vector<std::shared_ptr<TDownloadJob>> jobs;
-        std::vector<std::thread> installs;
+        std::vector<TEngineObject::TInstallThread> installs;
         {
             std::lock_guard<std::mutex> lock(self->FLock);
             self->FReleasing = true;
@@ -131,7 +131,7 @@ void __stdcall ReleaseInstance(TEngineInstance* e) {
         for (auto& job : jobs) job->Stop(0);
         for (auto& job : jobs) job->Join();
         for (auto& t : installs)
-            if (t.joinable()) t.join();
+            if (t.Thread.joinable()) t.Thread.join();
     } catch (...) {}
     delete self;
 }

@@ -30,7 +30,11 @@ struct TEngineObject {
     std::mutex FLock;
     bool FReleasing = false;
     std::vector<std::shared_ptr<TDownloadJob>> FJobs;
-    std::vector<std::thread> FInstalls;
+    struct TInstallThread {
+        std::thread Thread;
+        std::shared_ptr<std::atomic<bool>> Done;
+    };
+    std::vector<TInstallThread> FInstalls;
     std::atomic<bool> FStopInstalls{false};
 
     // From a worker thread only; nothing is reported once release has begun.

@@ -8,6 +8,7 @@ GET /f/<name>?<options> serves <root>/<name>, honouring "Range: bytes=N-", chang
   fail=C:K     the first K requests of this address answer status C with an error body
   retry=S      a Retry-After: S header on those failures
   status=C     every request answers status C with an error body
+  chunked=1    sends the body in chunks, without saying its length
 A request for another origin (a proxy request) is served the same way and logged as proxied.
 Each --tls CERT KEY PORT_FILE serves the same over TLS on a port of its own, logging each connection.
 GET /_log returns one line per earlier request ("path|range|proxied") and clears the log.
@@ -94,6 +95,14 @@ class Handler(BaseHTTPRequestHandler):
         else:
             self.send_response(200)
         body = data[start:]
+        if "chunked" in opts:
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            for at in range(0, len(body), 30000):
+                piece = body[at:at + 30000]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.wfile.write(b"0\r\n\r\n")
+            return
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         cut = None

@@ -135,6 +135,13 @@ TEST_F(Http, WholeFilesOfEverySizeArriveIntact) {
     }
 }
 
+TEST_F(Http, ABodyOfUnsaidLengthArrivesWithoutATotal) {
+    const std::string file = dir + "\\chunked.part";
+    ASSERT_NE(Begin(faulty + "f/small?chunked=1", file), 0);
+    EXPECT_EQ(Finish(), "1:0 2:100000 3:1");
+    EXPECT_EQ(Sha256(file), sources["small"].Sha);
+}
+
 TEST_F(Http, PartialFilesAreContinuedOrStartedOverWhenTheServerSendsItAll) {
     const std::string source = ReadFile(www + "/small");
     struct Case {

@@ -234,9 +234,19 @@ int32_t StartInstall(TEngineObject* self, const std::string& folder, const std::
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return -2;
     auto installer = std::make_shared<TInstaller>(self, file, target);
+    auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard<std::mutex> lock(self->FLock);
+    // Finished installs leave the list here, so it holds only running ones.
+    auto finished = std::partition(self->FInstalls.begin(), self->FInstalls.end(),
+                                   [](const TEngineObject::TInstallThread& t) { return !*t.Done; });
+    for (auto it = finished; it != self->FInstalls.end(); ++it) it->Thread.join();
+    self->FInstalls.erase(finished, self->FInstalls.end());
     try {
-        self->FInstalls.emplace_back([installer] { installer->Run(); });
+        self->FInstalls.push_back({std::thread([installer, done] {
+                                       installer->Run();
+                                       *done = true;
+                                   }),
+                                   done});
     } catch (...) {
         return -3;
     }
