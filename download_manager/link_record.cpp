@@ -76,6 +76,18 @@ void WriteProxySlot(uint8_t* slot, const std::string& host, int32_t port) {
     WriteSlotText(slot + SlotUrlOffset, host);
 }
 
+namespace {
+
+uintptr_t ParseHandleValue(const char* text) {
+    if (*text < '0' || *text > '9') return 0;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(text, &end, 10);
+    if (*end != '\0' || v > UINTPTR_MAX) return 0;
+    return static_cast<uintptr_t>(v);
+}
+
+}  // namespace
+
 bool HeartbeatIsFresh(int32_t lastTime, uint32_t nowTick) {
     if (lastTime == -1 || lastTime == 0) return false;
     uint32_t diff = nowTick - static_cast<uint32_t>(lastTime);
@@ -83,6 +95,8 @@ bool HeartbeatIsFresh(int32_t lastTime, uint32_t nowTick) {
 }
 
 uintptr_t ParseHandleArgument(int argc, const char* const* argv) {
+    // Every "-HANDLE" but the last argument sets the value, so the last one wins.
+    uintptr_t handle = 0;
     for (int i = 1; i + 1 < argc; ++i) {
         const char* a = argv[i];
         if (a[0] != '-') continue;
@@ -92,12 +106,7 @@ uintptr_t ParseHandleArgument(int argc, const char* const* argv) {
         for (int k = 0; k < 6; ++k)
             if ((name[k] & ~0x20) != "HANDLE"[k]) match = false;
         if (!match) continue;
-        const char* text = argv[i + 1];
-        if (*text < '0' || *text > '9') return 0;
-        char* end = nullptr;
-        unsigned long long v = std::strtoull(text, &end, 10);
-        if (*end != '\0' || v > UINTPTR_MAX) return 0;
-        return static_cast<uintptr_t>(v);
+        handle = ParseHandleValue(argv[i + 1]);
     }
-    return 0;
+    return handle;
 }

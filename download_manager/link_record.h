@@ -67,5 +67,6 @@ void WriteLE32(uint8_t* p, int32_t v);
 constexpr uint32_t HeartbeatWindowMs = 1000;
 bool HeartbeatIsFresh(int32_t lastTime, uint32_t nowTick);
 
-// Parses the program's command line for "-HANDLE <decimal>"; 0 when absent or malformed.
+// Parses the program's command line for "-HANDLE <decimal>": the last occurrence counts,
+// and a value that is not a number reads as 0.
 uintptr_t ParseHandleArgument(int argc, const char* const* argv);

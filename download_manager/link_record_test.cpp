@@ -126,8 +126,14 @@ TEST(LinkRecord, HandleArgument) {
         {{"m", "-HANDLE", "-5"}, 0},
         {{"m", "--x", "-HANDLE", "9"}, 9},
         {{"m", "-HANDLES", "9"}, 0},
+        {{"m", "-HANDLE", "5", "-HANDLE", "6"}, 6},  // the last occurrence counts
+        {{"m", "-HANDLE", "x", "-HANDLE", "6"}, 6},  // a bad value does not end the scan
+        {{"m", "-HANDLE", "5", "-HANDLE", "x"}, 0},
+        {{"m", "-HANDLE", "-HANDLE", "8"}, 8},
+        {{"m", "-HANDLE", "5", "-HANDLE"}, 5},  // a trailing name has no value to read
     };
-    for (auto& c : cases) EXPECT_EQ(ParseHandleArgument(static_cast<int>(c.args.size()), c.args.data()), c.value);
+    for (auto& c : cases)
+        EXPECT_EQ(ParseHandleArgument(static_cast<int>(c.args.size()), c.args.data()), c.value) << c.args.size();
 }
 
 }  // namespace
