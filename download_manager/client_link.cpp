@@ -177,25 +177,35 @@ bool TDownloadManager::ReadRequest(HWND window, TDownloadRequest& request) const
     return true;
 }
 
+std::vector<HWND> TDownloadManager::ClientWindows() const {
+    std::vector<HWND> windows;
+    windows.reserve(Clients.size());
+    for (auto& c : Clients) windows.push_back(c->Window);
+    return windows;
+}
+
+// A client may disconnect (or others connect) from inside its handler of a broadcast,
+// so each goes to the clients of the start that are still connected when their turn comes.
 void TDownloadManager::BroadcastProxy(const std::string& host, int32_t port) {
     const UINT msg = LinkMessages().MC_SetProxy;
-    for (size_t i = 0; i < Clients.size(); ++i) {
-        TClient& c = *Clients[i];
-        if (!c.Memory->Memory()) continue;
-        WriteProxySlot(c.Memory->Memory() + SlotOffset(0), host, port);
-        SendLinkMessage(c.Window, msg, reinterpret_cast<WPARAM>(ManagerWindow), 0, 0);
+    for (HWND window : ClientWindows()) {
+        TClient* c = FindClient(window);
+        if (!c || !c->Memory->Memory()) continue;
+        WriteProxySlot(c->Memory->Memory() + SlotOffset(0), host, port);
+        SendLinkMessage(window, msg, reinterpret_cast<WPARAM>(ManagerWindow), 0, 0);
     }
 }
 
 void TDownloadManager::BroadcastDownloadFinished() {
     const UINT msg = LinkMessages().MC_DownloadFinished;
-    for (size_t i = 0; i < Clients.size(); ++i)
-        SendLinkMessage(Clients[i]->Window, msg, reinterpret_cast<WPARAM>(ManagerWindow), 0, -1);
+    for (HWND window : ClientWindows())
+        if (FindClient(window)) SendLinkMessage(window, msg, reinterpret_cast<WPARAM>(ManagerWindow), 0, -1);
 }
 
 void TDownloadManager::BroadcastCloseForUpdate() {
     const UINT msg = LinkMessages().MC_CloseForUpdate;
-    for (size_t i = 0; i < Clients.size(); ++i) SendLinkMessage(Clients[i]->Window, msg, 0, 0, -1);
+    for (HWND window : ClientWindows())
+        if (FindClient(window)) SendLinkMessage(window, msg, 0, 0, -1);
 }
 
 // Window handles have 32 significant bits in 32- and 64-bit processes alike (the system

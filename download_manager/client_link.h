@@ -131,6 +131,7 @@ public:
 
 private:
     TClient* FindClient(HWND window) const;
+    std::vector<HWND> ClientWindows() const;
 };
 
 bool ManagerRunning(int32_t& lastTime, HWND& handle, const std::string& heartbeatKey = HeartbeatKey);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -250,6 +251,40 @@ TEST_F(ClientLink, SecondConnectCreatesNothingAndReconnectGetsANewNumber) {
     // Freeing the manager says goodbye to every client.
     manager.reset();
     EXPECT_EQ(client.Count(lm.MC_Disconnect), 1);
+}
+
+TEST_F(ClientLink, BroadcastReachesEveryClientWhenOneLeavesInsideItsHandler) {
+    TFakeClient a, b, c, late;
+    for (TFakeClient* client : {&b, &c}) manager->ConnectClient(client->Window.Handle);
+    // a leaves and late joins from inside a's handler of each broadcast.
+    a.Window.Handler = [&](UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+        a.Got.push_back({msg, w, l});
+        if (msg == lm.MC_SetProxy || msg == lm.MC_DownloadFinished || msg == lm.MC_CloseForUpdate) {
+            SendMessageA(managerWindow.Handle, lm.CM_Disconnect, reinterpret_cast<WPARAM>(a.Window.Handle), 0);
+            SendMessageA(managerWindow.Handle, lm.CM_Connect, reinterpret_cast<WPARAM>(late.Window.Handle), 0);
+        }
+        return 0;
+    };
+    struct Case {
+        const char* what;
+        UINT msg;
+        std::function<void()> broadcast;
+    } cases[] = {
+        {"proxy", lm.MC_SetProxy, [&] { manager->BroadcastProxy("p", 1); }},
+        {"finished", lm.MC_DownloadFinished, [&] { manager->BroadcastDownloadFinished(); }},
+        {"close", lm.MC_CloseForUpdate, [&] { manager->BroadcastCloseForUpdate(); }},
+    };
+    for (auto& k : cases) {
+        manager->ClientDisconnected(late.Window.Handle);
+        manager->ConnectClient(a.Window.Handle);  // and to the front of the list
+        std::rotate(manager->Clients.begin(), manager->Clients.end() - 1, manager->Clients.end());
+        ASSERT_EQ(manager->Clients.front()->Window, a.Window.Handle);
+        k.broadcast();
+        EXPECT_EQ(a.Count(k.msg), 1) << k.what;
+        EXPECT_EQ(b.Count(k.msg), 1) << k.what;
+        EXPECT_EQ(c.Count(k.msg), 1) << k.what;
+        EXPECT_EQ(late.Count(k.msg), 0) << k.what;  // joined after the broadcast began
+    }
 }
 
 TEST_F(ClientLink, RequestFromUnknownWindowIsNotReadButReleased) {
