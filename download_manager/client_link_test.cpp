@@ -476,6 +476,8 @@ TEST(DownloadClient, RequestsTheRecordCannotCarryAreRefused) {
         {"--url h --url h --info " + full.substr(3) + " --extra ab", "request 2: extra and info longer"},
         {"--url h --subpath " + full + "s", "request 1: vexpath and subpath longer"},
         {"--url h --vexpath a::b", "request 1: extra and vexpath cannot hold"},
+        {"--url h --vexpath D: --subpath x", "request 1: vexpath cannot end in ':'"},
+        {"--url h --url h --extra C: --info i", "request 2: extra cannot end in ':'"},
     };
     for (auto& c : cases) {
         TRun run = RunProgram("download_client.exe", c.args);

@@ -42,6 +42,10 @@ std::string JoinWithDoubleColon(const std::string& first, const std::string& sec
     return first + "::" + second;
 }
 
+bool FirstPartJoinable(const std::string& first) {
+    return first.find("::") == std::string::npos && (first.empty() || first.back() != ':');
+}
+
 TDownloadRequest ReadRequestSlot(const uint8_t* slot) {
     TDownloadRequest r;
     r.RequestTag = ReadLE32(slot + SlotTagOffset);

@@ -50,7 +50,11 @@ void WriteSlotText(uint8_t* field, const std::string& text);
 // "before::after" gives {before, after}; without "::" the first part is empty.
 void SplitAtDoubleColon(const std::string& text, std::string& first, std::string& second);
 // The second part alone when first is empty, unless that would split differently on reading.
+// Reads back whole only when FirstPartJoinable(first).
 std::string JoinWithDoubleColon(const std::string& first, const std::string& second);
+// Whether a first part survives the join: the reader splits at the first "::", so a first
+// part that holds "::" or ends in ':' comes back cut short.
+bool FirstPartJoinable(const std::string& first);
 
 // slot points at LinkSlotSize bytes.
 TDownloadRequest ReadRequestSlot(const uint8_t* slot);

@@ -83,6 +83,23 @@ TEST(LinkRecord, JoinedTextsSplitBackIntoTheSameParts) {
     }
 }
 
+TEST(LinkRecord, FirstPartsThatCannotSurviveTheJoin) {
+    struct Case {
+        const char* first;
+        bool joinable;
+    } cases[] = {
+        {"", true},    {"C:\\Vex", true}, {":x", true},    {"a:b", true},
+        {"D:", false}, {"C:", false},     {"a::b", false}, {":", false},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(FirstPartJoinable(c.first), c.joinable) << c.first;
+        // Whatever the rule says must match what a reader makes of the joined text.
+        std::string f, s;
+        SplitAtDoubleColon(JoinWithDoubleColon(c.first, "x"), f, s);
+        EXPECT_EQ(f == c.first && s == "x", c.joinable) << c.first;
+    }
+}
+
 TEST(LinkRecord, WritingClampsTextsAndZeroFillsTheProxySlot) {
     std::vector<uint8_t> slot(LinkSlotSize, 0xAA);
     WriteProxySlot(slot.data(), std::string(2000, 'h'), 3128);

@@ -112,6 +112,16 @@ bool RequestFits(const TDownloadRequest& r, std::string& problem) {
         problem = "extra and vexpath cannot hold \"::\"";
         return false;
     }
+    // The manager would read "D:" + "::" + "x" as "D" and ":x".
+    const struct {
+        const char* name;
+        const std::string& text;
+    } firsts[] = {{"extra", r.EngineExtra}, {"vexpath", r.VexPath}};
+    for (const auto& f : firsts)
+        if (!FirstPartJoinable(f.text)) {
+            problem = std::string(f.name) + " cannot end in ':' (the manager would read it cut short)";
+            return false;
+        }
     return true;
 }
 
