@@ -229,7 +229,11 @@ bool TDownloadManager::WindowMessage(UINT msg, WPARAM wParam, LPARAM lParam,
     } else if (msg != lm.CM_Connect && msg != lm.CM_Disconnect) {
         return false;
     }
-    HandleLinkMessage({msg, wParam, lParam});
+    try {
+        HandleLinkMessage({msg, wParam, lParam});
+    } catch (const ELinkError& e) {
+        if (OnLinkError) OnLinkError(e.what());
+    }
     return true;
 }
 

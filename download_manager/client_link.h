@@ -89,7 +89,7 @@ public:
     virtual bool SlotFree(int32_t slot);
     virtual void QueueMessage(int32_t slot, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     virtual void ReleaseSlot(HWND window, int32_t slot);
-    // May throw ELinkError (a record that cannot be opened); the window procedure reports it.
+    // May throw ELinkError (a record that cannot be opened); WindowMessage reports it.
     virtual LRESULT HandleLinkMessage(const TLinkMessage& message);
 
     void SendWaiting(int32_t slot);
@@ -124,8 +124,14 @@ public:
     void BroadcastCloseForUpdate();
     void Heartbeat(bool stop);
 
+    // Hears the text of a link error met while handling a message; the window sets it to the
+    // application's error report.
+    std::function<void(const std::string&)> OnLinkError = [](const std::string&) {};
+
     // The manager window's link handling before its own: a request of a known client is
     // handed to addDownload, then the link rules run. False for messages it leaves alone.
+    // A link error goes to OnLinkError: nothing may unwind into the system's dispatcher,
+    // which may be serving a send from another process.
     bool WindowMessage(UINT msg, WPARAM wParam, LPARAM lParam,
                        const std::function<void(const TDownloadRequest&)>& addDownload);
 

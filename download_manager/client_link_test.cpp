@@ -112,14 +112,12 @@ protected:
     void SetUp() override {
         manager = std::make_unique<TDownloadManager>(managerWindow.Handle, key);
         manager->NextNumber = firstNumber;
+        manager->OnLinkError = [this](const std::string& text) { lastError = text; };
         managerWindow.Handler = [this](UINT msg, WPARAM w, LPARAM l) -> LRESULT {
             if (msg == lm.CM_Connect) ++connectsSeen;
-            if (!manager) return 0;
-            try {
+            // No catch here: a link error must not get past WindowMessage.
+            if (manager)
                 manager->WindowMessage(msg, w, l, [this](const TDownloadRequest& r) { requests.push_back(r); });
-            } catch (const ELinkError& e) {
-                lastError = e.what();
-            }
             return 0;
         };
     }
@@ -450,6 +448,35 @@ TEST_F(ClientLink, FailedMappingAddsNoClientAndKeepsTheNumber) {
     manager->ConnectClient(client.Window.Handle);
     ASSERT_EQ(client.Count(lm.MC_Connected), 1);
     EXPECT_EQ(client.Got.back().LParam, firstNumber);
+}
+
+TEST_F(ClientLink, FailedMappingInAManagerProcessIsReportedAndTheLinkGoesOn) {
+    manager.reset();
+    HANDLE squatter = CreateEventA(nullptr, FALSE, FALSE, SharedMemoryName(firstNumber).c_str());
+    ASSERT_NE(squatter, nullptr);
+    TFakeClient client;
+    const WPARAM self = reinterpret_cast<WPARAM>(client.Window.Handle);
+    int step = 0;
+    TRun run = RunProgram("link_manager_host.exe",
+                          "--heartbeat-key \"" + key + "\" --first-number " + std::to_string(firstNumber), [&] {
+                              int32_t last;
+                              HWND host;
+                              if (step > 0 || !ManagerRunning(last, host, key)) return;
+                              step = 1;
+                              SendMessageA(host, lm.CM_Connect, self, 0);  // the host cannot create the record
+                              CloseHandle(squatter);
+                              squatter = nullptr;
+                              SendMessageA(host, lm.CM_Connect, self, 0);
+                              if (client.Count(lm.MC_Connected) == 1) step = 2;
+                              SendMessageA(host, lm.CM_Disconnect, self, 0);  // the host ends with its last client
+                          });
+    if (squatter) CloseHandle(squatter);
+    EXPECT_EQ(run.ExitCode, 0u) << run.Output;
+    EXPECT_TRUE(run.Output.find("error CreateFileMapping failed with error code ") != std::string::npos) << run.Output;
+    EXPECT_EQ(step, 2) << run.Output;
+    ASSERT_EQ(client.Count(lm.MC_Connected), 1);
+    EXPECT_EQ(client.Got[0].LParam, firstNumber);  // the failed connect took no number
+    EXPECT_TRUE(run.Has("manager ended")) << run.Output;
 }
 
 }  // namespace

@@ -18,25 +18,19 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
+void PrintRequest(const TDownloadRequest& r) {
+    Say("request tag=" + std::to_string(r.RequestTag) + " flags=" + std::to_string(r.Flags) + " url=" + r.URL +
+        " dest=" + r.Destination + " extra=" + r.EngineExtra + " info=" + r.Info + " vexpath=" + r.VexPath +
+        " subpath=" + r.SubPath);
+    PostMessageA(Manager->ManagerWindow, WM_APP, 0, 0);
+}
+
 LRESULT CALLBACK HostWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_TIMER && Manager) {
         Manager->Heartbeat(false);
         return 0;
     }
-    if (Manager) {
-        try {
-            bool handled = Manager->WindowMessage(msg, wParam, lParam, [](const TDownloadRequest& r) {
-                Say("request tag=" + std::to_string(r.RequestTag) + " flags=" + std::to_string(r.Flags) +
-                    " url=" + r.URL + " dest=" + r.Destination + " extra=" + r.EngineExtra + " info=" + r.Info +
-                    " vexpath=" + r.VexPath + " subpath=" + r.SubPath);
-                PostMessageA(Manager->ManagerWindow, WM_APP, 0, 0);
-            });
-            if (handled) return 0;
-        } catch (const ELinkError& e) {
-            Say(std::string("error ") + e.what());
-            return 0;
-        }
-    }
+    if (Manager && Manager->WindowMessage(msg, wParam, lParam, PrintRequest)) return 0;
     if (msg == WM_APP && Manager) {
         Manager->BroadcastDownloadFinished();
         return 0;
@@ -75,6 +69,7 @@ int main(int argc, char** argv) {
     Manager = manager.get();
     manager->NextNumber = firstNumber;
     manager->OnConnected = [](TManagerBase*, HWND) { HadClient = true; };
+    manager->OnLinkError = [](const std::string& text) { Say("error " + text); };
     manager->Heartbeat(false);
     SetTimer(own, 1, 250, nullptr);
     Say("manager window=" + std::to_string(reinterpret_cast<uintptr_t>(own)));
@@ -82,7 +77,7 @@ int main(int argc, char** argv) {
         try {
             manager->ConnectClient(client);
         } catch (const ELinkError& e) {
-            Say(std::string("error ") + e.what());
+            manager->OnLinkError(e.what());
         }
     }
 
