@@ -6,7 +6,7 @@ if(WIN32)
   # so that it never meets the real engine library of the build folder.
   add_library(test_engine SHARED ${CMAKE_CURRENT_LIST_DIR}/test_engine/test_engine.cpp)
   vex_windows_dll(test_engine ${CMAKE_CURRENT_LIST_DIR}/test_engine/test_engine.def)
-  vex_check_exports(test_engine addinstance engine_calls)
+  vex_check_exports(test_engine addinstance engine_calls engine_next_without_table)
   add_custom_command(TARGET test_engine POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin/test_engine
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:test_engine> ${CMAKE_BINARY_DIR}/bin/test_engine/VexDownload.dll)

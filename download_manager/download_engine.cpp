@@ -1,17 +1,34 @@
 #include "download_manager/download_engine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 const char* const EngineLibraryName = "VexDownload.dll";
 
+namespace {
+
+// "X:\..." or "\\server\...": a path that no search rule completes.
+bool IsFullPath(const std::string& path) {
+    auto slash = [](char c) { return c == '\\' || c == '/'; };
+    if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && slash(path[2]))
+        return true;
+    return path.size() >= 3 && slash(path[0]) && slash(path[1]) && !slash(path[2]);
+}
+
+}  // namespace
+
 bool TDownloadEngine::Load(const std::string& folder) {
     Unload();
+    // A folder the system could not tell (empty) or a relative one would leave the choice of
+    // library to the search path: the current folder, PATH, whatever lies there.
+    if (!IsFullPath(folder)) return false;
     std::string path = folder;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+    if (path.back() != '\\' && path.back() != '/') path += '\\';
     path += EngineLibraryName;
     UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    FModule = LoadLibraryA(path.c_str());
+    // The engine's own dependencies are looked up beside it, not beside the program.
+    FModule = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     SetErrorMode(previous);
     if (!FModule) return false;
     FAddInstance = reinterpret_cast<TAddInstance>(reinterpret_cast<void*>(GetProcAddress(FModule, "addinstance")));
@@ -26,10 +43,13 @@ bool TDownloadEngine::Load(const std::string& folder) {
 TEngineInstance* TDownloadEngine::CreateInstance(void* owner, void* userData, TEngineCallback callback) {
     if (!FAddInstance) return nullptr;
     TEngineInstance* e = FAddInstance(owner);
-    if (!e || !e->Ops) return nullptr;
+    if (!e) return nullptr;
+    // Without a table the instance can be neither used nor released through the engine, and its
+    // memory is the engine's to free. It stays held, untouched, until the library is unloaded.
+    FInstances.push_back(e);
+    if (!e->Ops) return nullptr;
     e->UserData = userData;
     e->Callback = callback;
-    FInstances.push_back(e);
     return e;
 }
 
@@ -37,7 +57,7 @@ void TDownloadEngine::ReleaseInstance(TEngineInstance* instance) {
     auto it = std::find(FInstances.begin(), FInstances.end(), instance);
     if (it == FInstances.end()) return;  // not ours, or released already
     FInstances.erase(it);
-    if (instance->Ops->ReleaseInstance) instance->Ops->ReleaseInstance(instance);
+    if (instance->Ops && instance->Ops->ReleaseInstance) instance->Ops->ReleaseInstance(instance);
 }
 
 void TDownloadEngine::Unload() {

@@ -94,12 +94,14 @@ public:
     TDownloadEngine& operator=(const TDownloadEngine&) = delete;
 
     // Loads folder + "VexDownload.dll" with file-error boxes suppressed; false when the
+    // folder is not a full path (ProgramFolder() is empty when the system cannot say), or the
     // library or its "addinstance" export is missing.
     bool Load(const std::string& folder = ProgramFolder());
     bool Loaded() const { return FAddInstance != nullptr; }
     HMODULE Module() const { return FModule; }
 
-    // nullptr when no library is loaded or the engine refuses.
+    // nullptr when no library is loaded or the engine refuses. An instance without an
+    // operation table is refused too but counted among the held ones until Unload.
     TEngineInstance* CreateInstance(void* owner, void* userData, TEngineCallback callback);
     void ReleaseInstance(TEngineInstance* instance);
     // Releases every instance still held, then unloads the library.

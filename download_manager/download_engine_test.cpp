@@ -76,6 +76,28 @@ TEST(EngineLoading, MissingLibraryOrExportIsRefused) {
     EXPECT_EQ(engine.CreateInstance(nullptr, nullptr, nullptr), nullptr);
 }
 
+TEST(EngineLoading, OnlyAFullFolderIsSearched) {
+    // A library the default search would find: the current folder holds one.
+    char previous[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryA(MAX_PATH, previous), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA((ProgramFolder() + "test_engine").c_str()));
+    struct Case {
+        std::string folder;
+        bool loads;
+    } cases[] = {
+        {"", false},  // what ProgramFolder() gives when the system cannot say
+        {".", false},
+        {"..\\test_engine", false},
+        {ProgramFolder() + "test_engine", true},
+        {ProgramFolder() + "test_engine\\", true},
+    };
+    for (auto& c : cases) {
+        TDownloadEngine engine;
+        EXPECT_EQ(engine.Load(c.folder), c.loads) << "\"" << c.folder << "\"";
+    }
+    SetCurrentDirectoryA(previous);
+}
+
 TEST_F(EngineBinding, InstanceWordsAccountsAndProxy) {
     TEngineInstance* e = engine.CreateInstance(&owner, &recorder, OnEvent);
     ASSERT_NE(e, nullptr);
@@ -156,6 +178,25 @@ TEST_F(EngineBinding, DownloadFileWritesTheFile) {
     EXPECT_EQ(content, "http://h/versions");
     in.close();
     DeleteFileA(file.c_str());
+}
+
+TEST_F(EngineBinding, InstanceWithoutATableIsHeldNotHandedOut) {
+    using TNextWithoutTable = void(__stdcall*)();
+    auto next = reinterpret_cast<TNextWithoutTable>(
+        reinterpret_cast<void*>(GetProcAddress(engine.Module(), "engine_next_without_table")));
+    ASSERT_NE(next, nullptr);
+    next();
+    EXPECT_EQ(engine.CreateInstance(&owner, &recorder, OnEvent), nullptr);
+    EXPECT_NE(Calls().find("no table\naddinstance"), std::string::npos) << Calls();
+    EXPECT_EQ(engine.InstanceCount(), 1u);
+    TEngineInstance* usable = engine.CreateInstance(&owner, &recorder, OnEvent);
+    ASSERT_NE(usable, nullptr);
+    EXPECT_EQ(engine.InstanceCount(), 2u);
+    engine.ReleaseInstance(usable);
+    EXPECT_EQ(engine.InstanceCount(), 1u);
+    engine.Unload();  // must not reach for a table that is not there
+    EXPECT_EQ(engine.InstanceCount(), 0u);
+    EXPECT_FALSE(engine.Loaded());
 }
 
 TEST_F(EngineBinding, UnloadReleasesEveryInstanceFirst) {

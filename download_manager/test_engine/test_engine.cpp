@@ -160,12 +160,16 @@ const void* const OpsTable[7] = {
     reinterpret_cast<const void*>(&BeginDownload),
 };
 
+bool NextWithoutTable = false;
+
 }  // namespace
 
 extern "C" void* __stdcall addinstance(void* owner) {
     auto* self = new (std::nothrow) Instance{};
     if (!self) return nullptr;
-    self->Ops = OpsTable;
+    self->Ops = NextWithoutTable ? nullptr : OpsTable;
+    if (NextWithoutTable) Record("no table");
+    NextWithoutTable = false;
     self->ProxyHost = self->HostBuffer;
     self->Text1 = self->Buffer1;
     self->Text2 = self->Buffer2;
@@ -179,3 +183,6 @@ extern "C" const char* __stdcall engine_calls() {
     LogCopy = Log;
     return LogCopy.c_str();
 }
+
+// The next instance handed out has no operation table, as a broken engine might do.
+extern "C" void __stdcall engine_next_without_table() { NextWithoutTable = true; }
