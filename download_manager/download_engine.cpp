@@ -26,10 +26,12 @@ bool TDownloadEngine::Load(const std::string& folder) {
     std::string path = folder;
     if (path.back() != '\\' && path.back() != '/') path += '\\';
     path += EngineLibraryName;
-    UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    // This thread's mode only: the process-wide one would race other threads' file errors.
+    DWORD previous = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous);
     // The engine's own dependencies are looked up beside it, not beside the program.
     FModule = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    SetErrorMode(previous);
+    SetThreadErrorMode(previous, nullptr);
     if (!FModule) return false;
     FAddInstance = reinterpret_cast<TAddInstance>(reinterpret_cast<void*>(GetProcAddress(FModule, "addinstance")));
     if (!FAddInstance) {
