@@ -33,16 +33,18 @@ RECT Shadow(HDC dc, const RECT& r) {
     return RECT{r.left, r.top, r.right - 1, r.bottom - 1};
 }
 
-void Gol3D(HDC dc, RECT r, const TColorSet& s) {
-    r = Shadow(dc, r);
+// The raised face of the Gol styles: bevel, inner bevel, face, and a tinted corner.
+void GolFace(HDC dc, RECT r, const TColorSet& s, double cornerTint) {
     Edge(dc, r, s.Light, s.Dark);
     Pixel(dc, r.left, r.top, s.Tint(1.75));
     r = Shrink(r);
     Edge(dc, r, s.Tint(-0.3), s.Tint(0.25));
     r = Shrink(r);
     FillSolid(dc, r, s.Face);
-    Pixel(dc, r.right, r.bottom, s.Tint(0.5));
+    Pixel(dc, r.right, r.bottom, s.Tint(cornerTint));
 }
+
+void Gol3D(HDC dc, const RECT& r, const TColorSet& s) { GolFace(dc, Shadow(dc, r), s, 0.5); }
 
 void GlassFill(HDC dc, const RECT& r, const TColorSet& s) {
     TColor a = Shift(s.Face, -3), b = Shift(s.Dark, -7);
@@ -136,13 +138,7 @@ void DrawFrameStyle(TBtnFrameStyle style, HDC dc, const RECT& rect, int state, c
                 FrameFill(dc, RECT{r.left + 1, r.top + 1, r.right, r.bottom}, s.Dark, s.Face);
                 return;
             }
-            Edge(dc, r, s.Light, s.Dark);
-            Pixel(dc, r.left, r.top, s.Tint(1.75));
-            r = Shrink(r);
-            Edge(dc, r, s.Tint(-0.3), s.Tint(0.25));
-            r = Shrink(r);
-            FillSolid(dc, r, s.Face);
-            Pixel(dc, r.right, r.bottom, s.Tint(0.55));
+            GolFace(dc, r, s, 0.55);
             return;
         case FS_GolFlat2: {
             TColor top = Shift(s.Face, 6), bottom = Shift(s.Face, -4);
