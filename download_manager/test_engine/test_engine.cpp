@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -111,20 +112,52 @@ int32_t __stdcall Install(Instance* self, const char* folder, const char* packag
     Record("install " + Bounded(folder) + " " + Bounded(package) + " text1=" + Bounded(self->Text1) +
            " text2=" + Bounded(self->Text2));
     if (std::strstr(package, "bad")) return -2;
-    self->Run([self] {
+    const int32_t result = std::strstr(package, "installfail") ? 0 : 1;
+    self->Run([self, result] {
         self->Emit(5, 0);
         self->Emit(8, 10);
         self->Emit(6, 10);
-        self->Emit(7, 1);
+        self->Emit(7, result);
     });
     return 0;
 }
 
+// A number after "key=" in the URL, or fallback.
+int64_t UrlNumber(const char* url, const char* key, int64_t fallback) {
+    const char* at = std::strstr(url, key);
+    return at ? std::strtoll(at + std::strlen(key), nullptr, 10) : fallback;
+}
+
+int64_t FileSize(const char* file) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(file, GetFileExInfoStandard, &data)) return 0;
+    return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Adds count bytes to the file (a fresh file when append is false); paths that cannot be
+// written are left alone, as the binding tests hand over made-up ones.
+void WriteBytes(const std::string& file, int64_t count, bool append, const std::string& text = "") {
+    FILE* f = std::fopen(file.c_str(), append ? "ab" : "wb");
+    if (!f) return;
+    if (!text.empty()) std::fputs(text.c_str(), f);
+    for (int64_t i = 0; i < count; ++i) std::fputc('a' + int(i % 26), f);
+    std::fclose(f);
+}
+
+// What the URL asks the stand-in to do: "refuse" (no id), "hang" (open until cancelled or
+// paused, 5 s at most), "hold" (the same, 120 s at most), "fail" (ends in failure with the
+// text after "reply=" as the server's reply), "short" (ends complete with half the bytes);
+// "size=N" is the full size of the file. A partial file is continued.
 int32_t __stdcall BeginDownload(Instance* self, const char* url, const char* file, int32_t one, int64_t total) {
     Record("begin " + Bounded(url) + " " + Bounded(file) + " " + std::to_string(one) + " " + std::to_string(total) +
            " text2=" + Bounded(self->Text2));
     if (std::strstr(url, "refuse")) return 0;
-    const bool hang = std::strstr(url, "hang") != nullptr;
+    const bool hold = std::strstr(url, "hold") != nullptr;
+    const bool hang = hold || std::strstr(url, "hang") != nullptr;
+    const bool fail = std::strstr(url, "fail") != nullptr;
+    const bool shortFile = std::strstr(url, "short") != nullptr;
+    const char* reply = std::strstr(url, "reply=");
+    const std::string replyText = reply ? std::string(reply + 6) : std::string();
     int32_t id;
     {
         std::lock_guard<std::mutex> lock(self->Lock);
@@ -132,17 +165,25 @@ int32_t __stdcall BeginDownload(Instance* self, const char* url, const char* fil
         self->RunningId = id;
         self->StopCode = -1;
     }
-    const int32_t size = total > 0 ? static_cast<int32_t>(total) : 300;
-    self->Run([self, hang, size] {
+    const int64_t full = UrlNumber(url, "size=", total > 0 ? static_cast<int32_t>(total) : 300);
+    const int64_t existing = FileSize(file);
+    const int32_t size = static_cast<int32_t>(full > existing ? full - existing : 0);
+    const std::string path = Bounded(file);
+    self->Run([self, hang, hold, fail, shortFile, replyText, size, path] {
         self->Emit(1, 0);
         self->Emit(4, size);
+        WriteBytes(path, size / 3, true);
         self->Emit(2, size / 3);
         int32_t end = 1;
-        if (hang) {  // stays open until cancelled or paused
+        if (fail) {
+            WriteBytes(path, 0, false, replyText);
+            end = 0;
+        } else if (hang) {  // stays open until cancelled or paused
             std::unique_lock<std::mutex> lock(self->Lock);
-            self->Wake.wait_for(lock, std::chrono::seconds(5), [self] { return self->StopCode >= 0; });
+            self->Wake.wait_for(lock, std::chrono::seconds(hold ? 120 : 5), [self] { return self->StopCode >= 0; });
             end = self->StopCode >= 0 ? self->StopCode : 0;
         } else {
+            WriteBytes(path, shortFile ? 0 : size - size / 3, true);
             self->Emit(2, size);
         }
         self->Emit(3, end);
