@@ -4,7 +4,8 @@ if(WIN32)
 
   # A stand-in engine for the binding tests, placed as VexDownload.dll in a folder of its own
   # so that it never meets the real engine library of the build folder.
-  add_library(test_engine SHARED ${CMAKE_CURRENT_LIST_DIR}/test_engine/test_engine.cpp)
+  add_library(test_engine SHARED ${CMAKE_CURRENT_LIST_DIR}/test_engine/test_engine.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/test_engine/test_engine.rc)
   vex_windows_dll(test_engine ${CMAKE_CURRENT_LIST_DIR}/test_engine/test_engine.def)
   vex_check_exports(test_engine addinstance engine_calls engine_next_without_table)
   add_custom_command(TARGET test_engine POST_BUILD

@@ -1,7 +1,7 @@
 if(WIN32)
   add_executable(gallery WIN32 ${CMAKE_CURRENT_LIST_DIR}/gallery/gallery.cpp)
   target_link_libraries(gallery PRIVATE quick_common_controls quick_btnframes controls_dibmp
-                        windowscodecs ole32 uuid)
+                        platform_png_writer)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     vex_add_test(NAME gallery.png
                  COMMAND ${CMAKE_CURRENT_LIST_DIR}/gallery/check_png.sh ${CMAKE_CROSSCOMPILING_EMULATOR}

@@ -145,14 +145,16 @@ void WriteBytes(const std::string& file, int64_t count, bool append, const std::
 }
 
 // What the URL asks the stand-in to do: "refuse" (no id), "hang" (open until cancelled or
-// paused, 5 s at most), "hold" (the same, 120 s at most), "fail" (ends in failure with the
+// paused, 5 s at most), "hold" (the same, 120 s at most; "holdfirst" only for a fresh file), "fail" (ends in failure with the
 // text after "reply=" as the server's reply), "short" (ends complete with half the bytes);
 // "size=N" is the full size of the file. A partial file is continued.
 int32_t __stdcall BeginDownload(Instance* self, const char* url, const char* file, int32_t one, int64_t total) {
     Record("begin " + Bounded(url) + " " + Bounded(file) + " " + std::to_string(one) + " " + std::to_string(total) +
            " text2=" + Bounded(self->Text2));
     if (std::strstr(url, "refuse")) return 0;
-    const bool hold = std::strstr(url, "hold") != nullptr;
+    const int64_t existing = FileSize(file);
+    // "holdfirst" holds only a fresh file, so that a resumed download completes.
+    const bool hold = std::strstr(url, "hold") != nullptr && !(std::strstr(url, "holdfirst") && existing > 0);
     const bool hang = hold || std::strstr(url, "hang") != nullptr;
     const bool fail = std::strstr(url, "fail") != nullptr;
     const bool shortFile = std::strstr(url, "short") != nullptr;
@@ -166,7 +168,6 @@ int32_t __stdcall BeginDownload(Instance* self, const char* url, const char* fil
         self->StopCode = -1;
     }
     const int64_t full = UrlNumber(url, "size=", total > 0 ? static_cast<int32_t>(total) : 300);
-    const int64_t existing = FileSize(file);
     const int32_t size = static_cast<int32_t>(full > existing ? full - existing : 0);
     const std::string path = Bounded(file);
     self->Run([self, hang, hold, fail, shortFile, replyText, size, path] {

@@ -3,7 +3,7 @@
 //   gallery.exe              shows the window
 //   gallery.exe --png FILE   renders the window into FILE and exits
 #include <windows.h>
-#include <wincodec.h>
+#include <objbase.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "controls/CommonQuickControls.h"
 #include "controls/DIBmp.h"
 #include "platform/controls.h"
+#include "platform/png_writer.h"
 
 namespace {
 
@@ -169,36 +170,6 @@ public:
         DrawZoom(c, 520, 416);
     }
 };
-
-bool SavePng(const std::string& path, const std::vector<BYTE>& bgr, int w, int h, int stride) {
-    std::wstring wpath(path.begin(), path.end());
-    IWICImagingFactory* factory = nullptr;
-    IWICStream* stream = nullptr;
-    IWICBitmapEncoder* encoder = nullptr;
-    IWICBitmapFrameEncode* frame = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                  reinterpret_cast<void**>(&factory));
-    if (SUCCEEDED(hr)) hr = factory->CreateStream(&stream);
-    if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(wpath.c_str(), GENERIC_WRITE);
-    if (SUCCEEDED(hr)) hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
-    if (SUCCEEDED(hr)) hr = encoder->Initialize(stream, WICBitmapEncoderNoCache);
-    if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(&frame, nullptr);
-    if (SUCCEEDED(hr)) hr = frame->Initialize(nullptr);
-    if (SUCCEEDED(hr)) hr = frame->SetSize(static_cast<UINT>(w), static_cast<UINT>(h));
-    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-    if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
-    if (SUCCEEDED(hr) && format != GUID_WICPixelFormat24bppBGR) hr = E_FAIL;
-    if (SUCCEEDED(hr))
-        hr = frame->WritePixels(static_cast<UINT>(h), static_cast<UINT>(stride), static_cast<UINT>(bgr.size()),
-                                const_cast<BYTE*>(bgr.data()));
-    if (SUCCEEDED(hr)) hr = frame->Commit();
-    if (SUCCEEDED(hr)) hr = encoder->Commit();
-    if (frame) frame->Release();
-    if (encoder) encoder->Release();
-    if (stream) stream->Release();
-    if (factory) factory->Release();
-    return SUCCEEDED(hr);
-}
 
 int RenderToPng(TGalleryForm& form, const std::string& path) {
     BITMAPINFO bi{};
