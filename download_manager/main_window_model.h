@@ -10,6 +10,7 @@
 #include "download_manager/abc_stringlist.h"
 #include "download_manager/download_list.h"
 #include "download_manager/engine_events.h"
+#include "download_manager/formatting.h"
 
 #include <atomic>
 #include <cstdint>
@@ -92,13 +93,15 @@ class TMainWindowEngine {
 public:
     virtual ~TMainWindowEngine() = default;
     virtual bool Present() = 0;
-    // extra goes into the engine's second text buffer first. Returns the id, 0 = refused.
+    // extra goes into the engine's second text buffer first (cut to the buffer's 4095
+    // characters). Returns the id, 0 = refused.
     virtual int32_t Start(const std::string& url, const std::string& destination, int64_t totalSize,
                           const std::string& extra) = 0;
     // Cancel may be called from an engine thread (a negative total size).
     virtual void Cancel(int32_t id) = 0;
     virtual void Pause(int32_t id) = 0;
-    // vexPath and extra go into the first and second text buffer first. Below -1 = not started.
+    // vexPath and extra go into the first and second text buffer first, cut likewise.
+    // Below -1 = not started.
     virtual int32_t Install(const std::string& folder, const std::string& package, const std::string& vexPath,
                             const std::string& extra) = 0;
     virtual std::string ProxyHost() = 0;
@@ -200,7 +203,7 @@ public:
 
     // --- state, for the window and the tests (window thread)
     const TDownload* Current() const { return FCurrent.get(); }
-    uint32_t Busy() const;
+    uint32_t Busy() const;  // TBusyFlag bits
     bool CancelRequested() const;
     int32_t ProgressPosition() const;
     int32_t ProgressMaximum() const;
