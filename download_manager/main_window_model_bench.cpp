@@ -104,7 +104,9 @@ BENCHMARK(BM_ProgressEvent)->Arg(1)->Arg(1000);
 
 }  // namespace
 
-// Counts heap calls so that the hot path's "no allocation" shows as a figure.
+// Counts heap calls so that the hot path's "no allocation" shows as a figure. The replaced
+// new and delete pair over malloc and free, which GCC cannot see across the replacement.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     ++gAllocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
