@@ -38,7 +38,7 @@ if(WIN32)
 
   # Needs the loopback servers that the script starts, so it runs as one test.
   add_executable(download_engine_http_test ${CMAKE_CURRENT_LIST_DIR}/download_engine/http_test.cpp)
-  target_link_libraries(download_engine_http_test PRIVATE dm_download_engine advapi32 GTest::gtest GTest::gtest_main)
+  target_link_libraries(download_engine_http_test PRIVATE dm_download_engine advapi32 crypt32 GTest::gtest GTest::gtest_main)
   add_dependencies(download_engine_http_test VexDownload)
   vex_add_test(NAME download_engine_http
                COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/download_engine/serve_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}

@@ -48,7 +48,8 @@ class Handler(BaseHTTPRequestHandler):
         target = self.path
         # A proxy request names another origin: in the request line, or at least in Host.
         host = self.headers.get("Host", "")
-        proxied = target.startswith("http://") or host != "127.0.0.1:%d" % self.server.server_address[1]
+        port = self.server.server_address[1]
+        proxied = target.startswith("http://") or host not in ("127.0.0.1:%d" % port, "localhost:%d" % port)
         if target.startswith("http://"):
             target = "/" + target.split("/", 3)[3] if target.count("/") >= 3 else "/"
         if target == "/_log":

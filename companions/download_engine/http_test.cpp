@@ -70,6 +70,54 @@ std::string Sha256(const std::string& path) {
     return out;
 }
 
+// The test authority that issued the trusted server's certificate, trusted in this program's Wine
+// prefix while the tests run. It is in place before the first secure connection, which reads the
+// trusted roots once for the process.
+class TTestAuthority : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const std::string der = ReadFile(Env("VEX_TEST_CA"));
+        ASSERT_FALSE(der.empty()) << "run through serve_test.sh, which makes the test authority";
+        HCERTSTORE root = OpenRoot();
+        ASSERT_NE(root, nullptr) << GetLastError();
+        PCCERT_CONTEXT added = nullptr;
+        const BOOL ok =
+            CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                             static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, &added);
+        const DWORD error = GetLastError();
+        if (added) {
+            FHashSize = sizeof FHash;
+            if (!CertGetCertificateContextProperty(added, CERT_SHA1_HASH_PROP_ID, FHash, &FHashSize)) FHashSize = 0;
+            CertFreeCertificateContext(added);
+        }
+        const BOOL written = ok && CertControlStore(root, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+        CertCloseStore(root, 0);
+        ASSERT_TRUE(ok) << error;
+        ASSERT_TRUE(written) << "the trusted roots were not written";
+    }
+    void TearDown() override {
+        if (!FHashSize) return;
+        HCERTSTORE root = OpenRoot();
+        if (!root) return;
+        CRYPT_HASH_BLOB hash{FHashSize, FHash};
+        if (PCCERT_CONTEXT c =
+                CertFindCertificateInStore(root, X509_ASN_ENCODING, 0, CERT_FIND_SHA1_HASH, &hash, nullptr))
+            CertDeleteCertificateFromStore(c);
+        // Closing alone does not always write the change through.
+        CertControlStore(root, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+        CertCloseStore(root, 0);
+    }
+
+private:
+    static HCERTSTORE OpenRoot() {
+        return CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+    }
+    BYTE FHash[20] = {};
+    DWORD FHashSize = 0;
+};
+
+const ::testing::Environment* const TestAuthority = ::testing::AddGlobalTestEnvironment(new TTestAuthority);
+
 class Http : public ::testing::Test {
 protected:
     TDownloadEngine engine;
@@ -273,6 +321,15 @@ TEST_F(Http, AnUntrustedCertificateFailsAtOnceWithoutRetries) {
     ASSERT_NE(Begin("https://127.0.0.1:" + Env("VEX_TLS_PORT") + "/f/one", dir + "\\untrusted.part"), 0);
     EXPECT_EQ(Finish(), "1:0 3:0");
     EXPECT_EQ(Requests(), "tls|connect|0\n");  // one connection and no request: no second try
+}
+
+TEST_F(Http, ACertificateFromATrustedAuthorityCarriesTheDownload) {
+    Requests();
+    const std::string file = dir + "\\secure.part";
+    ASSERT_NE(Begin("https://localhost:" + Env("VEX_TRUSTED_TLS_PORT") + "/f/small", file), 0);
+    EXPECT_EQ(Finish(), Events(100000));
+    EXPECT_EQ(Sha256(file), sources["small"].Sha);
+    EXPECT_EQ(Requests(), "tls|connect|0\n/f/small||0\n");
 }
 
 TEST_F(Http, DownloadFileStartsAFreshFile) {

@@ -37,11 +37,26 @@ mimetype.assign = ( "" => "application/octet-stream" )
 EOF
 lighttpd -D -f "$work/lighttpd.conf" &
 lpid=$!
-# A certificate that no one trusts.
+# A certificate that no one trusts, and a server certificate issued by a test authority that the
+# test program trusts in its own Wine prefix only. Wine matches the host against DNS names alone,
+# so the trusted server is reached as localhost.
+tls_failed() { echo "openssl could not make the test certificates"; exit 1; }
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1" \
-  -keyout "$work/tls.key" -out "$work/tls.pem" 2>/dev/null || { echo "openssl could not make a certificate"; exit 1; }
+  -keyout "$work/tls.key" -out "$work/tls.pem" 2>/dev/null || tls_failed
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Vex Test Authority" \
+  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
+  -keyout "$work/ca.key" -out "$work/ca.pem" 2>/dev/null || tls_failed
+openssl x509 -in "$work/ca.pem" -outform DER -out "$work/ca.der" || tls_failed
+openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" -keyout "$work/server.key" -out "$work/server.csr" \
+  2>/dev/null || tls_failed
+printf '%s\n' "basicConstraints=CA:FALSE" "keyUsage=critical,digitalSignature,keyEncipherment" \
+  "extendedKeyUsage=serverAuth" "subjectAltName=DNS:localhost,IP:127.0.0.1" > "$work/server.ext"
+openssl x509 -req -in "$work/server.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" -CAcreateserial -days 2 \
+  -extfile "$work/server.ext" -out "$work/server.pem" 2>/dev/null || tls_failed
+cat "$work/server.pem" "$work/ca.pem" > "$work/server-chain.pem"
 python3 "$here/fault_server.py" --root "$work/www" --port-file "$work/fault.port" --lifetime 600 \
-  --tls "$work/tls.pem" "$work/tls.key" "$work/tls.port" &
+  --tls "$work/tls.pem" "$work/tls.key" "$work/tls.port" \
+  --tls "$work/server-chain.pem" "$work/server.key" "$work/trusted.port" &
 fpid=$!
 
 i=0
@@ -52,4 +67,5 @@ until [ -s "$work/fault.port" ] && curl -s -o /dev/null "http://127.0.0.1:$port/
 done
 
 VEX_HTTP_PORT=$port VEX_FAULT_PORT=$(cat "$work/fault.port") VEX_TLS_PORT=$(cat "$work/tls.port") \
+  VEX_TRUSTED_TLS_PORT=$(cat "$work/trusted.port") VEX_TEST_CA="$work/ca.der" \
   VEX_WWW="$work/www" "$emulator" "$program" "$@"
