@@ -16,6 +16,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr DWORD ReadChunk = 256 * 1024;
+// WinHTTP hands over a few kilobytes per read; one write per read costs more than the copy.
+constexpr size_t WriteBatch = 256 * 1024;
 constexpr size_t MaxErrorBody = 64 * 1024;
 constexpr auto ProgressInterval = 50ms;
 
@@ -200,6 +202,8 @@ void TDownloadJob::Report() {
         std::unique_lock<std::mutex> lock(FLock);
         FWake.wait_for(lock, ProgressInterval, [&] { return FDone || FStopCode >= 0 || (FFull >= 0 && !totalSent); });
         const bool stopped = FStopCode >= 0 && !FDone;
+        // What arrived before a pause or a stalled connection is on disk and counted within one wake-up.
+        if (!FBatch.empty() && FFile != INVALID_HANDLE_VALUE) FlushLocked();
         if (stopped && FFile != INVALID_HANDLE_VALUE) {
             // From here the transfer thread writes nothing; the file is the caller's again.
             CloseHandle(FFile);
@@ -271,16 +275,27 @@ bool TDownloadJob::WaitStoppable(double seconds) {
 }
 
 bool TDownloadJob::WriteLocked(const void* data, DWORD n) {
-    if (FStopCode >= 0 || FFile == INVALID_HANDLE_VALUE) return false;
-    const char* p = static_cast<const char*>(data);
+    if (FStopCode >= 0 || FFile == INVALID_HANDLE_VALUE || FWriteFailed) return false;
+    FBatch.append(static_cast<const char*>(data), n);
+    return FBatch.size() < WriteBatch || FlushLocked();
+}
+
+bool TDownloadJob::FlushLocked() {
+    if (FFile == INVALID_HANDLE_VALUE || FWriteFailed) return false;
+    const char* p = FBatch.data();
+    size_t n = FBatch.size();
     while (n) {
         DWORD written = 0;
-        if (!WriteFile(FFile, p, n, &written, nullptr) || written == 0) return false;
+        if (!WriteFile(FFile, p, static_cast<DWORD>(n), &written, nullptr) || written == 0) {
+            FWriteFailed = true;
+            break;
+        }
         p += written;
         n -= written;
         FWritten += written;
     }
-    return true;
+    FBatch.erase(0, FBatch.size() - n);
+    return !FWriteFailed;
 }
 
 void TDownloadJob::TruncateLocked() {
@@ -288,6 +303,7 @@ void TDownloadJob::TruncateLocked() {
     SetFilePointerEx(FFile, zero, nullptr, FILE_BEGIN);
     SetEndOfFile(FFile);
     FWritten = 0;
+    FBatch.clear();
 }
 
 void TDownloadJob::WriteErrorBody() {
@@ -397,6 +413,7 @@ TDownloadJob::TOutcome TDownloadJob::Attempt(double& retryAfter) {
             const DWORD error = GetLastError();
             std::lock_guard<std::mutex> lock(FLock);
             if (FStopCode >= 0) return TOutcome::Stopped;
+            if (!FlushLocked()) return TOutcome::Fatal;  // the next attempt continues from the disk
             return IsTransientError(error) ? TOutcome::Transient : TOutcome::Fatal;
         }
         if (available == 0 || n == 0) break;
@@ -405,8 +422,10 @@ TDownloadJob::TOutcome TDownloadJob::Attempt(double& retryAfter) {
         if (!WriteLocked(buffer.data(), n)) return TOutcome::Fatal;
         received += n;
     }
-    if (length >= 0 && received < length) return TOutcome::Transient;  // the connection ended early
     std::lock_guard<std::mutex> lock(FLock);
+    if (FStopCode >= 0) return TOutcome::Stopped;
+    if (!FlushLocked()) return TOutcome::Fatal;
+    if (length >= 0 && received < length) return TOutcome::Transient;  // the connection ended early
     if (FFull >= 0 && FWritten != FFull) return FWritten < FFull ? TOutcome::Transient : TOutcome::Fatal;
     return TOutcome::Complete;
 }

@@ -43,8 +43,10 @@ private:
     void Finish(int32_t result);
     void Transfer();
     TOutcome Attempt(double& retryAfter);
-    // Under FLock: false once the download was stopped.
+    // Under FLock: false once the download was stopped or a write failed. Writes go out in
+    // batches; FlushLocked puts what is held on disk.
     bool WriteLocked(const void* data, DWORD n);
+    bool FlushLocked();
     void TruncateLocked();
     void WriteErrorBody();
     bool WaitStoppable(double seconds);
@@ -62,8 +64,10 @@ private:
     bool FDone = false;
     bool FReported = false;
     int32_t FResult = 0;
-    int64_t FBase = 0;       // file size when this start began
-    int64_t FWritten = 0;    // current size of the downloaded data
+    int64_t FBase = 0;     // file size when this start began
+    int64_t FWritten = 0;  // current size of the downloaded data on disk
+    std::string FBatch;    // received data not yet written
+    bool FWriteFailed = false;
     int64_t FFull = -1;      // full size of the resource, when the server said it
     std::string FErrorBody;  // body of the last unsuccessful reply
     bool FHaveErrorBody = false;
