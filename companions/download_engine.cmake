@@ -33,7 +33,7 @@ if(WIN32)
   add_dependencies(download_engine_lib_test VexDownload)
 
   add_executable(download_bench ${CMAKE_CURRENT_LIST_DIR}/download_engine/download_bench.cpp)
-  target_link_libraries(download_bench PRIVATE dm_download_engine)
+  target_link_libraries(download_bench PRIVATE dm_download_engine winhttp)
   add_dependencies(download_bench VexDownload)
 
   # Needs the loopback servers that the script starts, so it runs as one test.
