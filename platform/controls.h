@@ -159,6 +159,12 @@ public:
     // The mouse capture was taken away (by another window or by release).
     virtual void CaptureLost() {}
     virtual void ParentColorChanged();
+    // The parent's font changed (TWinControl::FontChanged); controls that follow it take it.
+    virtual void ParentFontChanged() {}
+    // The parent window's client area changed size, before its OnResize.
+    virtual void ParentResized() {}
+    // Return or Escape pressed in a form: a default or cancel button takes it (true).
+    virtual bool DialogKey(WORD) { return false; }
 
     // Paint message of a windowless control: dc has its origin at the control.
     virtual void PaintMessage(HDC) {}
@@ -219,6 +225,10 @@ public:
     void Invalidate() override;
     void SetFocus();
     bool Focused() const;
+    // Call after changing Font(): the window takes it and children that follow their
+    // parent's font take it too.
+    void FontChanged();
+    bool DialogKey(WORD key) override;
 
     // Paints the window's own content (not its windowless children) into dc.
     virtual void PaintWindow(HDC dc);
@@ -246,6 +256,7 @@ protected:
         DWORD Style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
         DWORD ExStyle = 0;
         std::string Caption;
+        HWND Owner = nullptr;  // of a top-level window
     };
     virtual void CreateParams(TCreateParams& p);
     virtual void CreateWnd();
@@ -255,6 +266,13 @@ protected:
     virtual LRESULT WMPaint(HDC dc);
     virtual LRESULT WMEraseBkgnd(HDC dc);
     void FillBackground(HDC dc);
+    // A notification this control's window sent its parent (WM_COMMAND, WM_NOTIFY,
+    // WM_CTLCOLOR*, WM_HSCROLL, WM_VSCROLL), handed back to it; true = handled, with result.
+    virtual bool Reflected(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+    // Hands a child's notification to the child that sent it.
+    bool ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+    // The window's font changed (FontChanged).
+    virtual void FontApplied() {}
 
     void InsertControl(TControl* c);
     void RemoveControl(TControl* c);
@@ -262,6 +280,9 @@ protected:
 
     HWND FHandle = nullptr;
     HWND FParentWindow = nullptr;
+    // The procedure of a system window class that the window was subclassed from;
+    // DefaultHandler passes what the control leaves to it.
+    WNDPROC FDefWndProc = nullptr;
     std::vector<TControl*> FControls;  // z-order, bottom first
     friend class TControl;
     friend class TApplication;
@@ -280,6 +301,16 @@ protected:
 
 enum class TCloseAction { caNone, caHide, caFree };
 
+// Modal results are the message-box answers (IDOK, IDCANCEL, ...).
+using TModalResult = int;
+constexpr TModalResult mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrAbort = IDABORT, mrRetry = IDRETRY,
+                       mrIgnore = IDIGNORE, mrYes = IDYES, mrNo = IDNO;
+
+enum class TFormBorderStyle { bsSizeable, bsDialog };
+// Where the form goes each time it is shown.
+enum class TPosition { poDesigned, poScreenCenter, poOwnerFormCenter };
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+
 class TForm : public TWinControl {
 public:
     TForm();
@@ -290,18 +321,61 @@ public:
     void SetClientSize(int w, int h);
     void Show();
     void Hide() { SetVisible(false); }
+    // Asks CloseQuery; then a modal run ends with mrCancel, else OnClose decides.
     void Close();
+    // OnCloseQuery's answer (true when unassigned).
+    virtual bool CloseQuery();
     bool Popup = false;  // no caption or frame (menus, hints, plug-in editors)
-    std::function<void(TObject*, TCloseAction&)> OnClose;
+    // Read when the window is made: bsDialog is a fixed frame without minimize,
+    // maximize or resizing.
+    TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
+    TPosition Position = TPosition::poDesigned;
+    // Owner of the top-level window, read when the window is made: the form that
+    // poOwnerFormCenter centres on and that a modal run disables.
+    TForm* OwnerForm = nullptr;
+    // Key events of the controls inside reach the form's OnKeyDown/OnKeyUp first.
+    bool KeyPreview = false;
 
+    std::function<void(TObject*, TCloseAction&)> OnClose;
+    std::function<void(TObject*, bool& canClose)> OnCloseQuery;
+    TNotifyEvent OnResize, OnShow;
+
+    // The smallest outer size the user can drag the window to (0 = no limit).
+    void SetMinSize(int width, int height);
+    SIZE MinSize() const { return FMinSize; }
+
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState s);
+
+    // Shows the form and handles messages until ModalResult is set (by a button with a
+    // ModalResult, Close, or SetModalResult), with the owner window (OwnerForm, else
+    // the active window) disabled meanwhile; then hides the form and returns the
+    // result. A quit message ends the run with mrCancel and is posted again.
+    TModalResult ShowModal();
+    bool Modal() const { return FModal; }
+    TModalResult ModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult r) { FModalResult = r; }
+
+    // Outer bounds (screen coordinates for a top-level form); the getters follow the
+    // window when the user moves or sizes it.
     void SetBounds(int left, int top, int width, int height) override;
+    void KeyDown(WORD& key, TShiftState s) override;
 
 protected:
     void CreateParams(TCreateParams& p) override;
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    void ApplyPosition();
+    void BoundsFromWindow();
     std::string FCaption;
     int FClientWidth = 0, FClientHeight = 0;
+    SIZE FMinSize{0, 0};
+    TWindowState FWindowState = TWindowState::wsNormal;
+    bool FModal = false;
+    TModalResult FModalResult = mrNone;
 };
+
+// The form a control sits in (its topmost parent when that is a form), or nullptr.
+TForm* ParentForm(TControl* c);
 
 class TApplication : public TObject {
 public:
