@@ -10,3 +10,9 @@ const char* ControlWindowClass();
 // The control a window of that class stands for (nullptr before WM_NCCREATE and
 // after WM_NCDESTROY); FromHandle checks the window is ours first.
 TWinControl* ControlOfWindow(HWND h);
+// Whether the window stands for a control of this module: one of our class, or a
+// system control bound by BindControlWindow.
+bool IsControlWindow(HWND h);
+// A window of a system class made for c: ControlOfWindow and FromHandle find c.
+void BindControlWindow(HWND h, TWinControl* c);
+void UnbindControlWindow(HWND h);

@@ -53,8 +53,10 @@ protected:
     virtual bool CtlColor(HDC dc, HBRUSH& brush);
     HBRUSH BackgroundBrush();
 
-    std::string WindowText() const;
-    void SetWindowText(const std::string& text);
+    // The window's text, kept until the window exists.
+    std::string ControlText() const;
+    void SetControlText(const std::string& text);
+    std::string FText;
 
 private:
     void RegisterHint();
@@ -70,8 +72,8 @@ private:
 class TLabel : public TStdControl {
 public:
     TLabel();
-    std::string Caption() const { return WindowText(); }
-    void SetCaption(const std::string& s) { SetWindowText(s); }
+    std::string Caption() const { return ControlText(); }
+    void SetCaption(const std::string& s) { SetControlText(s); }
 
 protected:
     const char* WindowClassName() const override { return "STATIC"; }
@@ -83,8 +85,8 @@ protected:
 class TButton : public TStdControl {
 public:
     TButton();
-    std::string Caption() const { return WindowText(); }
-    void SetCaption(const std::string& s) { SetWindowText(s); }
+    std::string Caption() const { return ControlText(); }
+    void SetCaption(const std::string& s) { SetControlText(s); }
     // Return in the form clicks the default button, Escape the cancel button.
     bool Default() const { return FDefault; }
     void SetDefault(bool v);
@@ -107,8 +109,9 @@ private:
 class TGroupBox : public TStdControl {
 public:
     TGroupBox();
-    std::string Caption() const { return WindowText(); }
-    void SetCaption(const std::string& s) { SetWindowText(s); }
+    std::string Caption() const { return ControlText(); }
+    void SetCaption(const std::string& s) { SetControlText(s); }
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 protected:
     const char* WindowClassName() const override { return "BUTTON"; }
@@ -119,8 +122,8 @@ protected:
 class TEdit : public TStdControl {
 public:
     TEdit();
-    std::string Text() const { return WindowText(); }
-    void SetText(const std::string& s) { SetWindowText(s); }
+    std::string Text() const { return ControlText(); }
+    void SetText(const std::string& s) { SetControlText(s); }
     // Characters the user may type (0 = the system's limit).
     int MaxLength() const { return FMaxLength; }
     void SetMaxLength(int n);

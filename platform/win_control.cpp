@@ -40,7 +40,7 @@ TWinControl* TWinControl::FromHandle(HWND h) {
     DWORD pid = 0;
     GetWindowThreadProcessId(h, &pid);
     if (pid != GetCurrentProcessId()) return nullptr;
-    if (reinterpret_cast<HINSTANCE>(GetClassLongPtrA(h, GCLP_HMODULE)) != CodeModule()) return nullptr;
+    if (!IsControlWindow(h)) return nullptr;
     return ControlOfWindow(h);
 }
 
@@ -65,6 +65,7 @@ void TWinControl::CreateWnd() {
     if (!FParent && !FParentWindow) p.Style = WS_POPUP | WS_CLIPCHILDREN;
     CreateParams(p);
     HWND parent = FParent ? FParent->FHandle : FParentWindow;
+    if (!parent) parent = p.Owner;
     // The procedure learns the object from the creation parameter, so that the
     // first messages (WM_NCCREATE, WM_NCCALCSIZE) already reach it.
     FHandle = CreateWindowExA(p.ExStyle, ControlWindowClass(), p.Caption.c_str(), p.Style, FLeft, FTop, FWidth, FHeight,
@@ -162,6 +163,28 @@ void TWinControl::SetFocus() {
 
 bool TWinControl::Focused() const { return FHandle && GetFocus() == FHandle; }
 
+void TWinControl::FontChanged() {
+    FontApplied();
+    for (TControl* c : FControls) c->ParentFontChanged();
+}
+
+bool TWinControl::DialogKey(WORD key) {
+    for (TControl* c : FControls)
+        if (c->Visible() && c->Enabled() && c->DialogKey(key)) return true;
+    return false;
+}
+
+bool TWinControl::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    HWND from = nullptr;
+    if (msg == WM_NOTIFY)
+        from = reinterpret_cast<NMHDR*>(lp)->hwndFrom;
+    else
+        from = reinterpret_cast<HWND>(lp);
+    if (!from || from == FHandle) return false;
+    TWinControl* child = FromHandle(from);
+    return child && child != this && child->Reflected(msg, wp, lp, result);
+}
+
 void TWinControl::FillBackground(HDC dc) {
     RECT r{0, 0, FWidth, FHeight};
     if (FHandle) ::GetClientRect(FHandle, &r);
@@ -239,7 +262,10 @@ void TWinControl::KeyUp(WORD& key, TShiftState s) {
     if (OnKeyUp) OnKeyUp(this, key, s);
 }
 
-LRESULT TWinControl::DefaultHandler(UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(FHandle, msg, wp, lp); }
+LRESULT TWinControl::DefaultHandler(UINT msg, WPARAM wp, LPARAM lp) {
+    if (FDefWndProc) return CallWindowProcA(FDefWndProc, FHandle, msg, wp, lp);
+    return DefWindowProcA(FHandle, msg, wp, lp);
+}
 
 void TWinControl::DispatchMouse(UINT msg, WPARAM wp, LPARAM lp) {
     TApplication& app = Application();
@@ -314,6 +340,19 @@ void TWinControl::DispatchMouse(UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
+        case WM_COMMAND:
+        case WM_NOTIFY:
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORSCROLLBAR: {
+            LRESULT result = 0;
+            if (ReflectToChild(msg, wp, lp, result)) return result;
+            break;
+        }
         case WM_PAINT:
             return WMPaint(reinterpret_cast<HDC>(wp));
         case WM_PRINTCLIENT:

@@ -7,6 +7,8 @@ namespace {
 
 const char kWindowClass[] = "VexWindow";
 const char kSelfProp[] = "VexControl";
+// Another copy of this layer in the process (a plug-in's) binds its own controls.
+const char kModuleProp[] = "VexControlModule";
 
 struct ClassRegistration {
     const char* name;
@@ -32,6 +34,21 @@ const char* ControlWindowClass() {
 }
 
 TWinControl* ControlOfWindow(HWND h) { return static_cast<TWinControl*>(GetPropA(h, kSelfProp)); }
+
+bool IsControlWindow(HWND h) {
+    return reinterpret_cast<HINSTANCE>(GetClassLongPtrA(h, GCLP_HMODULE)) == CodeModule() ||
+           GetPropA(h, kModuleProp) == static_cast<HANDLE>(CodeModule());
+}
+
+void BindControlWindow(HWND h, TWinControl* c) {
+    SetPropA(h, kSelfProp, c);
+    SetPropA(h, kModuleProp, CodeModule());
+}
+
+void UnbindControlWindow(HWND h) {
+    RemovePropA(h, kSelfProp);
+    RemovePropA(h, kModuleProp);
+}
 
 LRESULT CALLBACK VexWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     TWinControl* self = ControlOfWindow(h);
