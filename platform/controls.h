@@ -344,6 +344,8 @@ public:
     void SetMinSize(int width, int height);
     SIZE MinSize() const { return FMinSize; }
 
+    // The last state the window had, also once hidden; set on a hidden form, it is
+    // applied when shown.
     TWindowState WindowState() const;
     void SetWindowState(TWindowState s);
 

@@ -106,7 +106,7 @@ void TForm::Show() {
     if (FHandle) {
         int cmd = FWindowState == TWindowState::wsMinimized   ? SW_SHOWMINIMIZED
                   : FWindowState == TWindowState::wsMaximized ? SW_SHOWMAXIMIZED
-                                                              : SW_SHOW;
+                                                              : SW_SHOWNORMAL;
         ShowWindow(FHandle, cmd);
         UpdateWindow(FHandle);
     }
@@ -196,6 +196,13 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SIZE:
             FClientWidth = LOWORD(lp);
             FClientHeight = HIWORD(lp);
+            // Kept for when the window is hidden, as it is when closed.
+            if (wp == SIZE_MINIMIZED)
+                FWindowState = TWindowState::wsMinimized;
+            else if (wp == SIZE_MAXIMIZED)
+                FWindowState = TWindowState::wsMaximized;
+            else if (wp == SIZE_RESTORED)
+                FWindowState = TWindowState::wsNormal;
             if (wp != SIZE_MINIMIZED) {
                 BoundsFromWindow();
                 for (TControl* c : std::vector<TControl*>(FControls)) c->ParentResized();

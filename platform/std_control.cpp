@@ -96,6 +96,12 @@ void TStdControl::CreateWnd() {
     RegisterHint();
 }
 
+void TStdControl::HandleDestroying() {
+    // A window made again (a new parent) shows what the user had typed.
+    FText = ControlText();
+    UnregisterHint();
+}
+
 void TStdControl::SetBounds(int left, int top, int width, int height) {
     TWinControl::SetBounds(left, top, width, height);
     if (FHintWindow) {

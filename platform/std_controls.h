@@ -46,6 +46,7 @@ protected:
     // The system window class, e.g. "BUTTON".
     virtual const char* WindowClassName() const = 0;
     void CreateWnd() override;
+    void HandleDestroying() override;
     void FontApplied() override;
     void ColorChanged() override;
     bool Reflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;

@@ -626,10 +626,14 @@ TEST(StdForm, MinimumSizeBoundsStateAndResize) {
     EXPECT_GE(resizes, 1);
 
     EXPECT_EQ(form.WindowState(), TWindowState::wsNormal);
-    form.SetWindowState(TWindowState::wsMaximized);
+    ShowWindow(form.Handle(), SW_MAXIMIZE);  // as the user would
     EXPECT_EQ(form.WindowState(), TWindowState::wsMaximized);
+    form.Hide();
+    EXPECT_EQ(form.WindowState(), TWindowState::wsMaximized) << "still known once closed";
     form.SetWindowState(TWindowState::wsNormal);
+    form.Show();
     EXPECT_EQ(form.WindowState(), TWindowState::wsNormal);
+    EXPECT_FALSE(IsZoomed(form.Handle()));
 }
 
 TEST_F(StdControlsTest, ControlsTakeTheFormsFontAndShowHints) {
