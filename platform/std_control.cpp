@@ -220,6 +220,11 @@ bool TStdControl::KeyMessage(UINT msg, WPARAM wp) {
         KeyUp(key, s);
     if (key == 0) return false;
     if (down && form && (key == VK_RETURN || key == VK_ESCAPE) && form->DialogKey(key)) return false;
+    if (down && form && key == VK_TAB && form->HandleAllocated()) {
+        if (HWND next = GetNextDlgTabItem(form->Handle(), FHandle, (s & ssShift) != 0); next && next != FHandle)
+            ::SetFocus(next);
+        return false;
+    }
     return true;
 }
 

@@ -7,7 +7,9 @@
 // to the control that sent them, which fires its own events. A control takes its
 // parent's font when its window is made and whenever the parent's FontChanged runs
 // (ParentFont), and its parent's colour behind its text (ParentColor, set by default).
-// Hint and ShowHint give a tooltip, one tooltip window per top-level window.
+// Hint and ShowHint give a tooltip, one tooltip window per top-level window. Tab and
+// Shift+Tab move the focus between the form's edits, buttons and lists; Return and
+// Escape click the form's default and cancel buttons.
 //
 // Programs that show these controls put platform/common_controls.rc into their
 // resource script, so that the system gives them version 6.

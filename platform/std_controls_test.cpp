@@ -574,8 +574,16 @@ TEST(StdForm, EscapeReachesTheFormThroughKeyPreviewAndTheCancelButton) {
     ok->SetParent(&dialog);
     PostMessageA(edit->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
     EXPECT_EQ(dialog.ShowModal(), mrAbort);
-    PostMessageA(edit->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+    // Tab moves on from the edit to the next control; Return clicks the default button.
+    HWND focusAfterTab = nullptr;
+    dialog.OnShow = [&](TObject*) {
+        SetFocus(edit->Handle());
+        SendMessageA(edit->Handle(), WM_KEYDOWN, VK_TAB, 1);
+        focusAfterTab = GetFocus();
+        PostMessageA(edit->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+    };
     EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_EQ(focusAfterTab, cancel->Handle());
 }
 
 TEST(StdForm, CloseAsksOnCloseQueryFirst) {
