@@ -2,22 +2,11 @@
 // The ordered download list: active items first, then failed, cancelled and finished ones,
 // each group in arrival order. The list owns its items; the current item is never in it.
 #include "download_manager/download_item.h"
+#include "download_manager/download_request.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-// What a client (or the update check) asks for.
-struct TDownloadRequest {
-    int32_t RequestTag = 0;
-    std::string URL;
-    uint32_t Flags = 0;
-    std::string EngineExtra;
-    std::string VexPath;
-    std::string SubPath;
-    std::string Info;
-    std::string Destination;
-};
 
 std::unique_ptr<TDownload> MakeDownload(const TDownloadRequest& request);
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "download_manager/download_request.h"
+
 constexpr size_t LinkRecordSize = 8240;
 constexpr size_t LinkSlotSize = 4120;
 constexpr size_t LinkTextSize = 1025;
@@ -25,17 +27,6 @@ static_assert(SlotInfoOffset + LinkTextSize == SlotSubPathOffset);
 static_assert(SlotSubPathOffset + LinkTextSize + 4 == LinkSlotSize);
 
 constexpr size_t SlotOffset(int slot) { return static_cast<size_t>(slot) * LinkSlotSize; }
-
-struct TDownloadRequest {
-    int32_t RequestTag = 0;
-    uint32_t Flags = 0;
-    std::string URL;
-    std::string Destination;
-    std::string EngineExtra;
-    std::string Info;
-    std::string VexPath;
-    std::string SubPath;
-};
 
 struct TProxySettings {
     std::string Host;

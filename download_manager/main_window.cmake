@@ -1,0 +1,27 @@
+# The main window over its portable logic, and the program VexDownloadManager.exe.
+if(WIN32)
+  add_library(dm_main_window STATIC ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp)
+  target_link_libraries(dm_main_window PUBLIC dm_main_window_model dm_client_link dm_download_engine
+                        dm_download_store dm_settings_registry dm_error_reply dm_formatting vex_std_controls
+                        platform_data_protection platform_version_info platform_registry platform_module)
+
+  add_executable(VexDownloadManager WIN32 ${CMAKE_CURRENT_LIST_DIR}/program/main.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/program/VexDownloadManager.rc)
+  target_link_libraries(VexDownloadManager PRIVATE dm_main_window)
+  set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/program/VexDownloadManager.rc APPEND PROPERTY
+               OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/platform/common_controls.manifest)
+
+  # The program beside the stand-in engine, for tests that run it as a process.
+  add_custom_command(TARGET VexDownloadManager POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin/manager_with_test_engine
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:VexDownloadManager>
+            ${CMAKE_BINARY_DIR}/bin/manager_with_test_engine/VexDownloadManager.exe)
+  add_custom_command(TARGET test_engine POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin/manager_with_test_engine
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:test_engine>
+            ${CMAKE_BINARY_DIR}/bin/manager_with_test_engine/VexDownload.dll)
+
+  vex_add_gtest(main_window_test DISPLAY SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/program/VexDownloadManager.rc LIBS dm_main_window)
+  add_dependencies(main_window_test test_engine download_client VexDownloadManager)
+endif()

@@ -1,0 +1,287 @@
+#include "download_manager/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "download_manager/test_process.h"
+#include "platform/message_dlg.h"
+#include "platform/module.h"
+#include "platform/registry.h"
+#include "platform/test_files.h"
+#include "platform/test_messages.h"
+#include "platform/test_registry.h"
+
+namespace {
+
+struct TShownMessage {
+    std::string Text;
+    UINT Flags;
+};
+
+int64_t FileSizeOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+int CountLines(const std::string& output, const std::string& line) {
+    int n = 0;
+    for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) ++n;
+    return n;
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Folder = TempFileName("manager", "") + "\\";
+        ASSERT_TRUE(CreateDirectoryA(Folder.c_str(), nullptr));
+        ASSERT_TRUE(CopyFileA((ProgramFolder() + "test_engine\\VexDownload.dll").c_str(),
+                              (Folder + "VexDownload.dll").c_str(), FALSE));
+        Downloads = Folder + "dl\\";
+        CreateDirectoryA(Downloads.c_str(), nullptr);
+        Setup.Folder = Folder;
+        Setup.SettingsKey = TestRegistryKey("MainWindow");
+        Setup.HeartbeatKey = TestRegistryKey("ManagerHeartbeat");
+        SetMessageDlgHook([this](const std::string& text, UINT flags) {
+            Shown.push_back({text, flags});
+            return (flags & MB_YESNOCANCEL) == MB_YESNOCANCEL ? Answer : IDOK;
+        });
+    }
+    void TearDown() override {
+        Form.reset();
+        SetMessageDlgHook({});
+        TRegistry reg;
+        reg.DeleteKey(Setup.SettingsKey);
+        reg.DeleteKey(Setup.HeartbeatKey);
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder, ignored);
+    }
+
+    TVexDownloadManagerMainForm& Open() {
+        Form = std::make_unique<TVexDownloadManagerMainForm>(Setup);
+        Form->Show();
+        return *Form;
+    }
+
+    TDownloadRequest Request(const std::string& url, const std::string& file, const std::string& name,
+                             uint32_t flags = 0) {
+        TDownloadRequest r;
+        r.URL = url;
+        r.Destination = Downloads + file;
+        r.Info = "||" + name + "|0|1";
+        r.Flags = flags;
+        return r;
+    }
+
+    std::string EngineCalls() const {
+        HMODULE engine = GetModuleHandleA((Folder + "VexDownload.dll").c_str());
+        if (!engine) return {};
+        auto calls = reinterpret_cast<const char*(__stdcall*)()>(
+            reinterpret_cast<void*>(GetProcAddress(engine, "engine_calls")));
+        return calls ? calls() : "";
+    }
+
+    std::string RowStatus(int row) const {
+        const TListItem& item = Form->DownloadList->Item(row);
+        return item.SubItems.size() > 1 ? item.SubItems[1] : "";
+    }
+    bool WaitForRowStatus(int row, const std::string& status, DWORD ms = 5000) {
+        return PumpMessagesUntil([&] { return Form->DownloadList->ItemCount() > row && RowStatus(row) == status; }, ms);
+    }
+    bool WaitForProgress() {
+        return PumpMessagesUntil([&] { return Form->Model().ProgressPosition() > 0; }, 5000);
+    }
+    TColor RowColor(int row) const {
+        TColor color = clWindowText;
+        Form->DownloadList->OnCustomDrawItem(nullptr, row, color);
+        return color;
+    }
+
+    std::string Folder, Downloads;
+    TMainFormSetup Setup;
+    std::unique_ptr<TVexDownloadManagerMainForm> Form;
+    std::vector<TShownMessage> Shown;
+    int Answer = IDYES;
+};
+
+TEST_F(MainWindow, ClientRequestsRunOneAtATimeInListOrderAndEveryClientHearsTheEnd) {
+    Open();
+    Form->Link()->Heartbeat(false);
+    TRun run = RunProgram("download_client.exe",
+                          "--heartbeat-key \"" + Setup.HeartbeatKey + "\" --listen 3000" +
+                              " --url http://h/a?size=1000 --dest " + Downloads + "a.zip --info \"|One|Pack A|0|1\"" +
+                              " --url http://h/b?size=2000 --dest " + Downloads + "b.zip --info \"||Pack B|0|2\"" +
+                              " --url http://h/c?size=10 --dest " + Downloads + "c.zip --info \"||Pack C|0|0\"");
+    EXPECT_EQ(run.ExitCode, 0u) << run.Output;
+    EXPECT_EQ(CountLines(run.Output, "download finished"), 3) << run.Output;
+
+    const std::string calls = EngineCalls();
+    const size_t a = calls.find("begin http://h/a?size=1000 " + Downloads + "a.zip.part 1 0");
+    const size_t b = calls.find("begin http://h/b?size=2000 " + Downloads + "b.zip.part 1 0");
+    const size_t c = calls.find("begin http://h/c?size=10 " + Downloads + "c.zip.part 1 0");
+    ASSERT_NE(a, std::string::npos) << calls;
+    ASSERT_NE(b, std::string::npos) << calls;
+    ASSERT_NE(c, std::string::npos) << calls;
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_EQ(FileSizeOf(Downloads + "a.zip"), 1000);
+    EXPECT_EQ(FileSizeOf(Downloads + "b.zip"), 2000);
+    EXPECT_EQ(FileSizeOf(Downloads + "a.zip.part"), -1);
+
+    ASSERT_EQ(Form->DownloadList->ItemCount(), 3);
+    EXPECT_EQ(Form->DownloadList->Item(0).Caption, "Pack A");
+    EXPECT_EQ(Form->DownloadList->Item(0).SubItems[0], "1.0 KB");
+    EXPECT_EQ(Form->DownloadList->Item(2).SubItems[0], "1.0 KB");  // an explicit 0 KB counts as 1
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(RowStatus(row), "finished");
+        EXPECT_EQ(RowColor(row), TColor(0x808080));
+    }
+    EXPECT_EQ(Form->lblName->Caption(), "");
+    EXPECT_FALSE(Form->PauseBtn->Visible());
+}
+
+TEST_F(MainWindow, PauseKeepsThePartFileAndResumeContinuesFromIt) {
+    Open();
+    Form->AddDownload(Request("http://h/holdfirst?size=900", "p.zip", "Paused pack"), true);
+    ASSERT_TRUE(WaitForProgress());
+    EXPECT_TRUE(Form->PauseBtn->Visible());
+    EXPECT_EQ(Form->lblName->Caption(), "Paused pack");
+    Form->PauseBtn->Click();
+
+    ASSERT_TRUE(WaitForRowStatus(0, "33.3%"));
+    EXPECT_EQ(FileSizeOf(Downloads + "p.zip.part"), 300);
+    EXPECT_EQ(Form->CancelBtn->Caption(), "Resume");
+    EXPECT_TRUE(Form->CancelBtn->Enabled());
+    EXPECT_EQ(RowColor(0), clWindowText);
+    EXPECT_NE(EngineCalls().find("command 12 0 1"), std::string::npos) << EngineCalls();
+
+    Form->CancelBtn->Click();
+    ASSERT_TRUE(WaitForRowStatus(0, "finished"));
+    EXPECT_NE(EngineCalls().find("begin http://h/holdfirst?size=900 " + Downloads + "p.zip.part 1 900"),
+              std::string::npos)
+        << EngineCalls();
+    EXPECT_EQ(FileSizeOf(Downloads + "p.zip"), 900);
+    EXPECT_EQ(Form->CancelBtn->Caption(), "Cancel");
+}
+
+TEST_F(MainWindow, CancelAndFailureEndWithTheirStatusColourAndNoFile) {
+    Open();
+    Form->AddDownload(Request("http://h/hold?size=900", "x.zip", "Cancelled pack", dfInstallAfterDownload), true);
+    ASSERT_TRUE(WaitForProgress());
+    Form->CancelBtn->Click();
+    ASSERT_TRUE(WaitForRowStatus(0, "cancelled"));
+    EXPECT_EQ(RowColor(0), TColor(0x808080));
+    EXPECT_EQ(FileSizeOf(Downloads + "x.zip"), -1);
+    EXPECT_EQ(FileSizeOf(Downloads + "x.zip.part"), -1);
+
+    Form->AddDownload(
+        Request("http://h/fail?size=50&reply=ERRCODE=503&ERRMSG=Service+busy+now", "f.zip", "Failed pack"), true);
+    ASSERT_TRUE(WaitForRowStatus(0, "error"));  // failed items come before cancelled ones
+    EXPECT_EQ(RowColor(0), TColor(0x000080));
+    EXPECT_EQ(FileSizeOf(Downloads + "f.zip"), -1);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Text, "The download service is temporarily unavailable. Please try again later.");
+    EXPECT_EQ(Shown[0].Flags & MB_ICONMASK, UINT(MB_ICONERROR));
+
+    Form->DownloadList->SetSelected(0);
+    EXPECT_EQ(Form->StatusBar->PanelText(1), "ERROR: Service busy now");
+    Form->DownloadList->SetSelected(1);
+    EXPECT_EQ(Form->StatusBar->PanelText(1), "");
+}
+
+TEST_F(MainWindow, InactivityEndsTheItemAndItsLateEndNeverTouchesTheNext) {
+    Open();
+    Form->AddDownload(Request("http://h/hold?size=900", "t.zip", "Stalled pack"), true);
+    ASSERT_TRUE(WaitForProgress());
+    Form->SetClockOffset(5 * 60000);  // the stored time-out is the default 5 minutes
+    ASSERT_TRUE(WaitForRowStatus(0, "error", 4000));
+    EXPECT_EQ(Form->Model().List().Item(0)->Error, "ERROR: server timeout");
+
+    Form->AddDownload(Request("http://h/next?size=10", "n.zip", "Next pack"), true);
+    ASSERT_TRUE(WaitForRowStatus(1, "finished") || WaitForRowStatus(0, "finished"));
+    EXPECT_EQ(FileSizeOf(Downloads + "n.zip"), 10);
+    EXPECT_EQ(Form->Model().List().Item(0)->Error, "ERROR: server timeout");
+}
+
+TEST_F(MainWindow, UnfinishedItemsComeBackInOrderWithTheirSizesAndTheSecretStaysProtected) {
+    Open();
+    Form->AddDownload(Request("http://h/holdfirst?size=900", "p.zip", "Paused pack"), true);
+    ASSERT_TRUE(WaitForProgress());
+    Form->PauseBtn->Click();
+    ASSERT_TRUE(WaitForRowStatus(0, "33.3%"));
+    Form->AddDownload(Request("http://h/get?file=q&usr=me&pwd=hunter2", "q.zip", "Queued pack"), false);
+    ASSERT_EQ(Form->DownloadList->ItemCount(), 2);
+    EXPECT_EQ(RowStatus(1), "");
+    Form.reset();
+
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(Setup.SettingsKey + "\\Downloads\\1"));
+    std::string stored;
+    ASSERT_TRUE(reg.ReadString("URL", stored));
+    EXPECT_EQ(stored.find("hunter2"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("usr=me"), std::string::npos) << stored;
+
+    Open();
+    ASSERT_EQ(Form->DownloadList->ItemCount(), 2);
+    EXPECT_EQ(Form->DownloadList->Item(0).Caption, "Paused pack");
+    EXPECT_EQ(RowStatus(0), "33.3%");
+    EXPECT_EQ(Form->Model().List().Item(0)->TotalSize, 900);
+    EXPECT_EQ(Form->Model().List().Item(0)->DoneBytes, 300);
+    EXPECT_EQ(Form->Model().List().Item(1)->URL, "http://h/get?file=q&usr=me&pwd=hunter2");
+    EXPECT_EQ(Form->CancelBtn->Caption(), "Resume");
+    int32_t count = -1;
+    ASSERT_TRUE(TRegistry::ReadIntegerAt(HKEY_CURRENT_USER, Setup.SettingsKey + "\\Downloads", "Count", count));
+    EXPECT_EQ(count, 0);  // empty while the program runs
+}
+
+TEST_F(MainWindow, WithoutTheEngineItSaysSoAndLeavesTheStoredSettingsAlone) {
+    DeleteFileA((Folder + "VexDownload.dll").c_str());
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(Setup.SettingsKey, true));
+        reg.WriteInteger("TimeOut", 17);
+    }
+    Open();
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Text, "The Vex Studio download manager failed to load a necessary file. Exiting...");
+    EXPECT_FALSE(Form->EngineReady());
+    Form.reset();
+    int32_t minutes = 0;
+    ASSERT_TRUE(TRegistry::ReadIntegerAt(HKEY_CURRENT_USER, Setup.SettingsKey, "TimeOut", minutes));
+    EXPECT_EQ(minutes, 17);
+    MSG quit;
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(MainWindow, ClosingWithACurrentItemAsksAndPausesOnYes) {
+    Open();
+    Form->AddDownload(Request("http://h/hold?size=900", "c.zip", "Current pack"), true);
+    ASSERT_TRUE(WaitForProgress());
+    Answer = IDCANCEL;
+    EXPECT_FALSE(Form->CloseQuery());
+    Answer = IDYES;
+    EXPECT_TRUE(Form->CloseQuery());
+    ASSERT_FALSE(Shown.empty());
+    EXPECT_EQ(Shown.back().Text,
+              "The current download will be paused if you close the application. Do you want to do this?");
+    EXPECT_EQ(Form->Model().Current(), nullptr);
+    EXPECT_EQ(Form->Model().List().Item(0)->Status, dsPaused);
+}
+
+TEST_F(MainWindow, VersionAndLayout) {
+    Open();
+    EXPECT_EQ(Form->StatusBar->PanelText(0), "version 1.2");
+    EXPECT_EQ(Form->Caption(), "ZE Rorodire Rezoviz");
+    Form->SetBounds(Form->Left(), Form->Top(), 500, 600);
+    PumpMessagesFor(50);
+    EXPECT_EQ(Form->DownloadList->Width(), Form->ClientWidth() - 6);
+    EXPECT_EQ(Form->OptionsBtn->Left() + Form->OptionsBtn->Width(), Form->ClientWidth() - 3);
+    EXPECT_EQ(Form->DownloadList->Top() + Form->DownloadList->Height(), Form->StatusBar->Top() - 3);
+}
+
+}  // namespace

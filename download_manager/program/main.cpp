@@ -1,0 +1,28 @@
+// VexDownloadManager.exe: one instance per user session; a second start hands its client to the first.
+#include <windows.h>
+
+#include "download_manager/client_link.h"
+#include "download_manager/link_record.h"
+#include "download_manager/main_window.h"
+#include "platform/module.h"
+
+int main(int argc, char** argv) {
+    HWND client = reinterpret_cast<HWND>(ParseHandleArgument(argc, argv));
+    if (ManagerStartup(client) == TManagerStartup::EndAlreadyRunning) return 0;
+
+    Application().Title = ProgramTitle;
+    TMainFormSetup setup;
+    setup.Folder = ProgramFolder();
+    auto* form = new TVexDownloadManagerMainForm(setup);
+    if (client && form->Link()) {
+        try {
+            form->Link()->ConnectClient(client);
+        } catch (const ELinkError& e) {
+            form->Link()->OnLinkError(e.what());
+        }
+    }
+    form->Show();
+    Application().Run();
+    delete form;
+    return 0;
+}
