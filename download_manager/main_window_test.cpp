@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -282,6 +283,69 @@ TEST_F(MainWindow, VersionAndLayout) {
     EXPECT_EQ(Form->DownloadList->Width(), Form->ClientWidth() - 6);
     EXPECT_EQ(Form->OptionsBtn->Left() + Form->OptionsBtn->Width(), Form->ClientWidth() - 3);
     EXPECT_EQ(Form->DownloadList->Top() + Form->DownloadList->Height(), Form->StatusBar->Top() - 3);
+}
+
+// A window of this thread that counts the link messages a manager sends it.
+class TClientWindow {
+public:
+    TClientWindow() {
+        static ATOM atom = [] {
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = Proc;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.lpszClassName = "ManagerTestClient";
+            return RegisterClassA(&wc);
+        }();
+        Handle = CreateWindowExA(0, MAKEINTATOM(atom), "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+        SetWindowLongPtrA(Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~TClientWindow() { DestroyWindow(Handle); }
+    HWND Handle = nullptr;
+    std::vector<UINT> Got;
+    int Count(UINT msg) const { return static_cast<int>(std::count(Got.begin(), Got.end(), msg)); }
+
+private:
+    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+        auto* self = reinterpret_cast<TClientWindow*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+        if (self && LinkMessages().IsLinkMessage(msg)) self->Got.push_back(msg);
+        return DefWindowProcA(h, msg, w, l);
+    }
+};
+
+// The real program with the stand-in engine beside it, under the keys every user has.
+TEST(ManagerProgram, ASecondStartHandsItsClientToTheFirstAndEnds) {
+    const std::string program = ProgramFolder() + "manager_with_test_engine\\VexDownloadManager.exe";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION first{};
+    std::string cmd = "\"" + program + "\"";
+    ASSERT_TRUE(CreateProcessA(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &first));
+    int32_t lastTime = 0;
+    HWND running = nullptr;
+    EXPECT_TRUE(PumpMessagesUntil([&] { return ManagerRunning(lastTime, running); }, 15000));
+
+    TClientWindow client;
+    const TLinkMessages& lm = LinkMessages();
+    TRun second = RunProgram("manager_with_test_engine\\VexDownloadManager.exe",
+                             "-HANDLE " + std::to_string(reinterpret_cast<uintptr_t>(client.Handle)));
+    EXPECT_EQ(second.ExitCode, 0u);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return client.Count(lm.MC_Connected) == 1; }, 5000));
+
+    PostMessageA(running, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return WaitForSingleObject(first.hProcess, 0) == WAIT_OBJECT_0; }, 15000));
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(first.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(client.Count(lm.MC_Disconnect), 1);
+    if (code == STILL_ACTIVE) TerminateProcess(first.hProcess, 1);
+    CloseHandle(first.hThread);
+    CloseHandle(first.hProcess);
+    EXPECT_FALSE(ManagerRunning(lastTime, running));  // the heartbeat was withdrawn
+
+    TRegistry reg;
+    reg.DeleteKey(MySettingsKey);
+    reg.DeleteKey(HeartbeatKey);
 }
 
 }  // namespace
