@@ -24,7 +24,7 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/download_engine/install.cpp
     ${CMAKE_CURRENT_LIST_DIR}/download_engine/VexDownload.rc)
   vex_windows_dll(VexDownload ${CMAKE_CURRENT_LIST_DIR}/download_engine/VexDownload.def)
-  target_link_libraries(VexDownload PRIVATE dl_zip dl_http_rules winhttp crypt32)
+  target_link_libraries(VexDownload PRIVATE dl_zip dl_http_rules platform_data_protection winhttp)
   vex_check_exports(VexDownload addinstance)
 
   vex_add_gtest(download_engine_lib_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/download_engine/engine_test.cpp

@@ -1,13 +1,14 @@
 // VexDownload.dll: the operation table, the instance, and the process-wide settings.
 #include "companions/download_engine/engine.h"
 
-#include <wincrypt.h>
+#include <string>
 
 #include <algorithm>
 #include <cstring>
 
 #include "companions/download_engine/install.h"
 #include "companions/download_engine/transfer.h"
+#include "platform/data_protection.h"
 
 const char* const EngineRegistryKey = "Software\\Quorvane\\Vex Download Manager";
 
@@ -53,12 +54,10 @@ void StoreAccount(int32_t code, const std::string& text) {
     if (text.empty()) {
         RegDeleteValueA(key, AccountValue(code));
     } else {
-        DATA_BLOB in{static_cast<DWORD>(text.size()), reinterpret_cast<BYTE*>(const_cast<char*>(text.data()))};
-        DATA_BLOB out{};
-        if (CryptProtectData(&in, L"VexDownload account", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
-            RegSetValueExA(key, AccountValue(code), 0, REG_BINARY, out.pbData, out.cbData);
-            LocalFree(out.pbData);
-        }
+        std::string blob;
+        if (ProtectForUser(text, blob, L"VexDownload account"))
+            RegSetValueExA(key, AccountValue(code), 0, REG_BINARY, reinterpret_cast<const BYTE*>(blob.data()),
+                           static_cast<DWORD>(blob.size()));
     }
     RegCloseKey(key);
 }
@@ -77,14 +76,12 @@ void ReadAccount(int32_t code, char* buffer) {
     }
     RegCloseKey(key);
     if (blob.empty()) return;
-    DATA_BLOB in{static_cast<DWORD>(blob.size()), blob.data()};
-    DATA_BLOB out{};
-    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return;
-    const size_t n = std::min<size_t>(out.cbData, EngineAccountSize - 1);
-    if (n) std::memcpy(buffer, out.pbData, n);
+    std::string plain;
+    if (!UnprotectForUser(std::string(blob.begin(), blob.end()), plain)) return;
+    const size_t n = std::min<size_t>(plain.size(), EngineAccountSize - 1);
+    if (n) std::memcpy(buffer, plain.data(), n);
     buffer[n] = '\0';
-    SecureZeroMemory(out.pbData, out.cbData);
-    LocalFree(out.pbData);
+    SecureZeroMemory(plain.data(), plain.size());
 }
 
 int32_t StartJob(TEngineObject* self, const char* url, const char* file, bool resume) {
