@@ -50,16 +50,6 @@ double LocalDateTime() {
     return double(ticks) / kTicksPerDay - kDays1601To1899;
 }
 
-// What a handler let out goes to the application's error report, never to the dispatcher.
-template <class F>
-void Guarded(TObject* sender, F&& handler) {
-    try {
-        handler();
-    } catch (...) {
-        Application().HandleException(sender);
-    }
-}
-
 void ReportError(TObject* sender, const std::string& text) {
     try {
         throw std::runtime_error(text);
@@ -158,7 +148,7 @@ void TVexDownloadManagerMainForm::CreateControls() {
 
     Timer.SetEnabled(false);
     Timer.SetInterval(250);
-    Timer.OnTimer = [this](TObject*) { Guarded(this, [this] { FModel->Tick(); }); };
+    Timer.OnTimer = [this](TObject*) { GuardedPaint(this, [this] { FModel->Tick(); }); };
 
     PopupMenu.Alignment = TPopupAlignment::paCenter;
     PopupMenu.TrackButton = TTrackButton::tbLeftButton;
@@ -325,26 +315,27 @@ void __stdcall TVexDownloadManagerMainForm::EngineCallback(TEngineInstance*, voi
 }
 
 LRESULT TVexDownloadManagerMainForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
-    if (FLink && FLink->WindowMessage(
-                     msg, wp, lp, [this](const TDownloadRequest& r) { Guarded(this, [&] { AddDownload(r, true); }); }))
+    if (FLink && FLink->WindowMessage(msg, wp, lp, [this](const TDownloadRequest& r) {
+            GuardedPaint(this, [&] { AddDownload(r, true); });
+        }))
         return 0;
     switch (msg) {
         case WM_DM_ENDED:
-            Guarded(this, [&] { FModel->Ended(static_cast<int32_t>(wp)); });
+            GuardedPaint(this, [&] { FModel->Ended(static_cast<int32_t>(wp)); });
             return 0;
         case WM_DM_STARTNEXT:
-            Guarded(this, [&] { FModel->StartNext(); });
+            GuardedPaint(this, [&] { FModel->StartNext(); });
             return 0;
         case WM_DM_INSTALL:
-            Guarded(this, [&] { FModel->Install(); });
+            GuardedPaint(this, [&] { FModel->Install(); });
             return 0;
         case WM_DM_RESTOREBOUNDS:
-            Guarded(this, [&] { RestoreBounds(); });
+            GuardedPaint(this, [&] { RestoreBounds(); });
             return 0;
         case WM_DM_UPDATECHECKED:
             return 0;
         case WM_DM_PROGRESS:
-            Guarded(this, [&] { FModel->ApplyProgress(); });
+            GuardedPaint(this, [&] { FModel->ApplyProgress(); });
             return 0;
         default:
             return TForm::WndProc(msg, wp, lp);

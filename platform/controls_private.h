@@ -16,3 +16,22 @@ bool IsControlWindow(HWND h);
 // A window of a system class made for c: ControlOfWindow and FromHandle find c.
 void BindControlWindow(HWND h, TWinControl* c);
 void UnbindControlWindow(HWND h);
+
+// Messages a child window sends its parent about itself, which the parent hands back
+// to the child (ReflectToChild).
+inline bool IsChildNotification(UINT msg) {
+    switch (msg) {
+        case WM_COMMAND:
+        case WM_NOTIFY:
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORSCROLLBAR:
+            return true;
+        default:
+            return false;
+    }
+}

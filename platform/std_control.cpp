@@ -233,21 +233,12 @@ LRESULT TStdControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         MSG m{FHandle, msg, wp, lp, 0, {0, 0}};
         SendMessageA(FHintWindow, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
     }
+    if (IsChildNotification(msg)) {
+        // Controls inside a group box send it their notifications.
+        LRESULT result = 0;
+        if (ReflectToChild(msg, wp, lp, result)) return result;
+    }
     switch (msg) {
-        case WM_COMMAND:
-        case WM_NOTIFY:
-        case WM_HSCROLL:
-        case WM_VSCROLL:
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN:
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORSCROLLBAR: {
-            // Controls inside a group box send it their notifications.
-            LRESULT result = 0;
-            if (ReflectToChild(msg, wp, lp, result)) return result;
-            break;
-        }
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:

@@ -339,20 +339,11 @@ void TWinControl::DispatchMouse(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (IsChildNotification(msg)) {
+        LRESULT result = 0;
+        if (ReflectToChild(msg, wp, lp, result)) return result;
+    }
     switch (msg) {
-        case WM_COMMAND:
-        case WM_NOTIFY:
-        case WM_HSCROLL:
-        case WM_VSCROLL:
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN:
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORSCROLLBAR: {
-            LRESULT result = 0;
-            if (ReflectToChild(msg, wp, lp, result)) return result;
-            break;
-        }
         case WM_PAINT:
             return WMPaint(reinterpret_cast<HDC>(wp));
         case WM_PRINTCLIENT:
