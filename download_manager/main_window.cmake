@@ -31,3 +31,14 @@ if(WIN32)
   target_link_libraries(main_window_bench PRIVATE dm_main_window)
   add_dependencies(main_window_bench test_engine)
 endif()
+
+if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+  # Needs the loopback server that the engine's test script starts, so it runs as one test.
+  add_executable(main_window_http_test ${CMAKE_CURRENT_LIST_DIR}/main_window_http_test.cpp)
+  target_link_libraries(main_window_http_test PRIVATE dm_main_window GTest::gtest GTest::gtest_main)
+  add_dependencies(main_window_http_test VexDownload download_client)
+  vex_add_test(NAME main_window_http
+               COMMAND sh ${CMAKE_SOURCE_DIR}/companions/download_engine/serve_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                       $<TARGET_FILE:main_window_http_test>)
+  set_tests_properties(main_window_http PROPERTIES TIMEOUT 300 RESOURCE_LOCK display)
+endif()
