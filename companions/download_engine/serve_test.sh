@@ -23,15 +23,16 @@ mkdir "$work/www"
 printf 'x' > "$work/www/one"
 head -c 100000 /dev/urandom > "$work/www/small"
 head -c 52428800 /dev/urandom > "$work/www/big"
+for f in empty one small big; do
+  echo "$f $(stat -c %s "$work/www/$f") $(sha256sum "$work/www/$f" | cut -d' ' -f1)"
+done > "$work/www/manifest.txt"
+# A package for the manager's install test.
 python3 - "$work/www/pack.zip" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("Kit/kick.wav", bytes(range(256)) * 64)
     z.writestr("Kit/notes.txt", "two files\n")
 PY
-for f in empty one small big pack.zip; do
-  echo "$f $(stat -c %s "$work/www/$f") $(sha256sum "$work/www/$f" | cut -d' ' -f1)"
-done > "$work/www/manifest.txt"
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 cat > "$work/lighttpd.conf" <<EOF
