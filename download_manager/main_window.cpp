@@ -162,7 +162,8 @@ void TVexDownloadManagerMainForm::CreateControls() {
                             [this](TObject*) { FSettings->SetBool("Auto close", chkAutoClose->Checked); });
     chkAutoClose->AutoCheck = true;
     menu.AddSeparator();
-    mnuSettings = menu.Add("Settings...");
+    mnuSettings =
+        menu.Add("Settings...", [this](TObject* sender) { Guarded(this, [&] { mnuSettingsClick(sender); }); });
     menu.AddSeparator();
     mnuCheckForUpdates = menu.Add("Check for updates now");
     mnuDeleteOnCompletion = menu.Add("Delete file on completion");
@@ -300,6 +301,25 @@ int32_t TVexDownloadManagerMainForm::ReadTimeOut() {
 void TVexDownloadManagerMainForm::WriteTimeOut(int32_t minutes) {
     TRegistry reg(HKEY_CURRENT_USER);
     if (reg.OpenKey(FSetup.SettingsKey, true)) reg.WriteInteger(TimeOutValueName, minutes);
+}
+
+void TVexDownloadManagerMainForm::CreateOptionsDlg() {
+    if (!FOptionsDlg) FOptionsDlg = std::make_unique<TOptionsDlg>(this);
+}
+
+void TVexDownloadManagerMainForm::mnuSettingsClick(TObject*) {
+    if (!FOptionsDlg) return;
+    TOptionsDlg& dlg = *FOptionsDlg;
+    dlg.ProxyEdit->SetText(TDownloadEngine::ProxyHost(FEngineInstance));
+    dlg.ProxyPortSpin->SetValue(TDownloadEngine::ProxyPort(FEngineInstance));
+    dlg.DownloadTimeoutSpin->SetValue(FModel->TimeoutMinutes());
+    if (!dlg.Execute()) return;
+    // The port goes with a blank host too: the engine decides what a blank host means.
+    TDownloadEngine::SetProxy(FEngineInstance, dlg.ProxyEdit->Text(), dlg.ProxyPortSpin->Value());
+    // Clients hear what the engine took, not what was typed.
+    if (FLink)
+        FLink->BroadcastProxy(TDownloadEngine::ProxyHost(FEngineInstance), TDownloadEngine::ProxyPort(FEngineInstance));
+    FModel->SetTimeoutMinutes(dlg.DownloadTimeoutSpin->Value());
 }
 
 void TVexDownloadManagerMainForm::AddDownload(const TDownloadRequest& request, bool autoStart) {

@@ -9,6 +9,7 @@
 #include "download_manager/client_link.h"
 #include "download_manager/download_engine.h"
 #include "download_manager/main_window_model.h"
+#include "download_manager/options_dialog.h"
 #include "download_manager/settings.h"
 #include "platform/controls.h"
 #include "platform/list_view.h"
@@ -55,6 +56,9 @@ public:
     TDownloadManager* Link() { return FLink.get(); }
     TMySettings& Settings() { return *FSettings; }
     void AddDownload(const TDownloadRequest& request, bool autoStart);
+    // Made once at start-up after the window; "Settings..." does nothing before.
+    void CreateOptionsDlg();
+    TOptionsDlg* OptionsDlg() { return FOptionsDlg.get(); }
     // The tick the window believes it is; tests move it forward.
     void SetClockOffset(uint32_t ms) { FClockOffset = ms; }
 
@@ -93,6 +97,7 @@ private:
     void RestoreBounds();
     int32_t ReadTimeOut();
     void WriteTimeOut(int32_t minutes);
+    void mnuSettingsClick(TObject* sender);
 
     static void __stdcall EngineCallback(TEngineInstance* instance, void* userData, int32_t event, int32_t value);
 
@@ -151,5 +156,6 @@ private:
     HWND FPostWindow = nullptr;  // read by engine threads
     std::vector<uint8_t> FRowStatus;
     uint32_t FClockOffset = 0;
-    bool FCreated = false;  // FormCreate got past the engine
+    bool FCreated = false;                     // FormCreate got past the engine
+    std::unique_ptr<TOptionsDlg> FOptionsDlg;  // goes before the window it is centred on
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -65,6 +66,7 @@ protected:
 
     TVexDownloadManagerMainForm& Open() {
         Form = std::make_unique<TVexDownloadManagerMainForm>(Setup);
+        Form->CreateOptionsDlg();
         Form->Show();
         return *Form;
     }
@@ -86,6 +88,31 @@ protected:
             reinterpret_cast<void*>(GetProcAddress(engine, "engine_calls")));
         return calls ? calls() : "";
     }
+
+    // Opens "Settings..." and lets act fill and close the dialog once it shows; Opened
+    // keeps what the dialog showed first. A click on OK queued behind what act posts ends a
+    // dialog that act failed to close, and what is left is dropped after.
+    void Settings(const std::function<void(TOptionsDlg&)>& act) {
+        TOptionsDlg& dlg = *Form->OptionsDlg();
+        dlg.OnShow = [&](TObject*) {
+            Opened = {dlg.ProxyEdit->Text(), dlg.ProxyPortSpin->Value(), dlg.DownloadTimeoutSpin->Value(),
+                      dlg.ProxyPortSpin->Enabled()};
+            act(dlg);
+            PostMessageA(dlg.OKBtn->Handle(), BM_CLICK, 0, 0);
+        };
+        Form->mnuSettings->Click();
+        dlg.OnShow = nullptr;
+        MSG m;
+        while (PeekMessageA(&m, dlg.OKBtn->Handle(), 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    }
+    struct TOpened {
+        std::string Host;
+        int Port = -1, TimeOut = -1;
+        bool PortEnabled = false;
+    } Opened;
+
+    // Client processes that connect to the window and report what they hear until it goes.
+    std::string ClientArgs() const { return "--heartbeat-key \"" + Setup.HeartbeatKey + "\" --listen 15000"; }
 
     std::string RowStatus(int row) const {
         const TListItem& item = Form->DownloadList->Item(row);
@@ -346,6 +373,101 @@ TEST(ManagerProgram, ASecondStartHandsItsClientToTheFirstAndEnds) {
     TRegistry reg;
     reg.DeleteKey(MySettingsKey);
     reg.DeleteKey(HeartbeatKey);
+}
+
+}  // namespace
+
+namespace {
+
+void Post(TWinControl* to, UINT msg, WPARAM wp = 0, LPARAM lp = 0) { PostMessageA(to->Handle(), msg, wp, lp); }
+
+TEST_F(MainWindow, SettingsGoToTheEngineAndEveryClientHearsWhatTheEngineTook) {
+    Open();
+    Form->Link()->Heartbeat(false);
+    TChildProgram first("download_client.exe", ClientArgs());
+    TChildProgram second("download_client.exe", ClientArgs());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Form->Link()->Clients.size() == 2; }, 15000));
+
+    Settings([](TOptionsDlg& d) {
+        d.ProxyEdit->SetText("  proxy.test  ");
+        d.ProxyPortSpin->SetValue(3128);
+        d.DownloadTimeoutSpin->SetValue(7);
+        Post(d.OKBtn, BM_CLICK);
+    });
+    EXPECT_EQ(Opened.Host, "");
+    EXPECT_EQ(Opened.Port, 0);
+    EXPECT_EQ(Opened.TimeOut, 5);  // nothing stored: the default
+    EXPECT_NE(EngineCalls().find("command 11 0 3128   proxy.test  \n"), std::string::npos) << EngineCalls();
+    EXPECT_EQ(Form->Model().TimeoutMinutes(), 7);
+
+    // It opens on what the engine now shows; a blank host still sends the port.
+    Settings([](TOptionsDlg& d) {
+        d.ProxyEdit->SetText("   ");
+        Post(d.OKBtn, BM_CLICK);
+    });
+    EXPECT_EQ(Opened.Host, "proxy.test");
+    EXPECT_EQ(Opened.Port, 3128);
+    EXPECT_EQ(Opened.TimeOut, 7);
+    EXPECT_TRUE(Opened.PortEnabled);
+    EXPECT_FALSE(Form->OptionsDlg()->ProxyPortSpin->Enabled());
+    EXPECT_NE(EngineCalls().find("command 11 0 3128    \n"), std::string::npos) << EngineCalls();
+
+    Form.reset();  // tells the clients, which then end
+    for (TChildProgram* client : {&first, &second}) {
+        const TRun& run = client->Wait(10000);
+        EXPECT_EQ(run.ExitCode, 0u) << run.Output;
+        EXPECT_NE(run.Output.find("proxy_host= proxy_port=0"), std::string::npos) << run.Output;  // on connecting
+        const size_t set = run.Output.find("proxy proxy_host=proxy.test proxy_port=3128");
+        const size_t cleared = run.Output.find("proxy proxy_host= proxy_port=3128");
+        EXPECT_NE(set, std::string::npos) << run.Output;
+        EXPECT_NE(cleared, std::string::npos) << run.Output;
+        EXPECT_LT(set, cleared) << run.Output;
+    }
+    int32_t minutes = 0;
+    ASSERT_TRUE(TRegistry::ReadIntegerAt(HKEY_CURRENT_USER, Setup.SettingsKey, "TimeOut", minutes));
+    EXPECT_EQ(minutes, 7);
+}
+
+TEST_F(MainWindow, CancelAndEscapeLeaveTheEngineTheClientsAndTheTimeOutAlone) {
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(Setup.SettingsKey, true));
+        reg.WriteInteger("TimeOut", 9);
+    }
+    Open();
+    Form->Link()->Heartbeat(false);
+    TChildProgram client("download_client.exe", ClientArgs());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Form->Link()->Clients.size() == 1; }, 15000));
+
+    const struct {
+        const char* how;
+        std::function<void(TOptionsDlg&)> close;
+    } closers[] = {
+        {"Cancel", [](TOptionsDlg& d) { Post(d.CancelBtn, BM_CLICK); }},
+        {"Escape", [](TOptionsDlg& d) { Post(d.ProxyEdit, WM_KEYUP, VK_ESCAPE, 0xC0010001); }},
+    };
+    for (const auto& c : closers) {
+        SCOPED_TRACE(c.how);
+        Settings([&](TOptionsDlg& d) {
+            d.ProxyEdit->SetText("other.proxy");
+            d.ProxyPortSpin->SetValue(1);
+            d.DownloadTimeoutSpin->SetValue(30);
+            c.close(d);
+        });
+        EXPECT_EQ(Opened.Host, "");  // what was typed last time is gone
+        EXPECT_EQ(Opened.TimeOut, 9);
+        EXPECT_FALSE(Opened.PortEnabled);
+        EXPECT_EQ(EngineCalls().find("command 11"), std::string::npos) << EngineCalls();
+        EXPECT_EQ(Form->Model().TimeoutMinutes(), 9);
+    }
+
+    Form.reset();
+    const TRun& run = client.Wait(10000);
+    EXPECT_NE(run.Output.find("connected"), std::string::npos) << run.Output;
+    EXPECT_EQ(run.Output.find("proxy proxy_host"), std::string::npos) << run.Output;
+    int32_t minutes = 0;
+    ASSERT_TRUE(TRegistry::ReadIntegerAt(HKEY_CURRENT_USER, Setup.SettingsKey, "TimeOut", minutes));
+    EXPECT_EQ(minutes, 9);
 }
 
 }  // namespace

@@ -16,48 +16,75 @@ struct TRun {
     }
 };
 
-// Runs a program of the build folder, pumping this thread's messages while it runs
-// (it talks to windows of this thread); onTick runs between pumps.
+// A program of the build folder started beside the test; its output is gathered as it
+// comes, and is the test's to read once Wait has returned.
+class TChildProgram {
+public:
+    TChildProgram(const std::string& exe, const std::string& args) {
+        SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+        HANDLE writeEnd;
+        if (!CreatePipe(&FReadEnd, &writeEnd, &sa, 0)) return;
+        SetHandleInformation(FReadEnd, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = writeEnd;
+        si.hStdError = writeEnd;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        std::string path = ProgramFolder() + exe;
+        std::string cmd = "\"" + path + "\" " + args;
+        const bool started =
+            CreateProcessA(path.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &FProcess);
+        CloseHandle(writeEnd);
+        if (!started) {
+            FProcess = {};
+            CloseHandle(FReadEnd);
+            FReadEnd = nullptr;
+            return;
+        }
+        FReader = std::thread([this] {
+            char buf[512];
+            DWORD got;
+            while (ReadFile(FReadEnd, buf, sizeof buf, &got, nullptr) && got) FRun.Output.append(buf, got);
+        });
+    }
+    ~TChildProgram() { Wait(0); }
+    TChildProgram(const TChildProgram&) = delete;
+    TChildProgram& operator=(const TChildProgram&) = delete;
+
+    // Pumps this thread's messages (the program talks to windows of this thread) until it
+    // ends or limitMs have passed, then ends it if need be; onTick runs between pumps.
+    const TRun& Wait(DWORD limitMs, const std::function<void()>& onTick = {}) {
+        if (!FProcess.hProcess) return FRun;
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < limitMs) {
+            MSG m;
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+            if (onTick) onTick();
+            if (MsgWaitForMultipleObjects(1, &FProcess.hProcess, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+        }
+        if (WaitForSingleObject(FProcess.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(FProcess.hProcess, 99);
+        WaitForSingleObject(FProcess.hProcess, 5000);
+        GetExitCodeProcess(FProcess.hProcess, &FRun.ExitCode);
+        CloseHandle(FProcess.hThread);
+        CloseHandle(FProcess.hProcess);
+        FProcess = {};
+        FReader.join();
+        CloseHandle(FReadEnd);
+        FReadEnd = nullptr;
+        return FRun;
+    }
+
+private:
+    PROCESS_INFORMATION FProcess{};
+    HANDLE FReadEnd = nullptr;
+    std::thread FReader;
+    TRun FRun;
+};
+
+// Runs a program of the build folder to its end, pumping this thread's messages meanwhile.
 inline TRun RunProgram(const std::string& exe, const std::string& args, const std::function<void()>& onTick = {},
                        DWORD limitMs = 20000) {
-    TRun run;
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE readEnd, writeEnd;
-    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return run;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = writeEnd;
-    si.hStdError = writeEnd;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi{};
-    std::string path = ProgramFolder() + exe;
-    std::string cmd = "\"" + path + "\" " + args;
-    if (!CreateProcessA(path.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        CloseHandle(readEnd);
-        CloseHandle(writeEnd);
-        return run;
-    }
-    CloseHandle(writeEnd);
-    std::thread reader([&] {
-        char buf[512];
-        DWORD got;
-        while (ReadFile(readEnd, buf, sizeof buf, &got, nullptr) && got) run.Output.append(buf, got);
-    });
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < limitMs) {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-        if (onTick) onTick();
-        if (MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0) break;
-    }
-    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
-    WaitForSingleObject(pi.hProcess, 5000);
-    GetExitCodeProcess(pi.hProcess, &run.ExitCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    reader.join();
-    CloseHandle(readEnd);
-    return run;
+    TChildProgram program(exe, args);
+    return program.Wait(limitMs, onTick);
 }

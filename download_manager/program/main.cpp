@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     TMainFormSetup setup;
     setup.Folder = ProgramFolder();
     auto* form = new TVexDownloadManagerMainForm(setup);
+    form->CreateOptionsDlg();
     if (client && form->Link()) {
         try {
             form->Link()->ConnectClient(client);

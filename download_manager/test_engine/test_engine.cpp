@@ -83,8 +83,13 @@ int32_t __stdcall Command(Instance* self, int32_t code, int32_t zero, int32_t p2
     if (code == 9 || code == 10) {
         std::strcpy(static_cast<char*>(p3), code == 9 ? "first-account" : "second-account");
     } else if (code == 11) {
+        // Shows the host without surrounding blanks, so that a test can tell what the
+        // engine took from what it was given.
         std::string host = Bounded(static_cast<const char*>(p3));
-        std::memcpy(self->HostBuffer, host.c_str(), host.size() + 1);
+        const size_t first = host.find_first_not_of(' ');
+        const std::string shown =
+            first == std::string::npos ? "" : host.substr(first, host.find_last_not_of(' ') - first + 1);
+        std::memcpy(self->HostBuffer, shown.c_str(), shown.size() + 1);
         self->ProxyPort = p2;
         text += " " + host;
     } else if (code == 1 || code == 12) {
@@ -145,9 +150,9 @@ void WriteBytes(const std::string& file, int64_t count, bool append, const std::
 }
 
 // What the URL asks the stand-in to do: "refuse" (no id), "hang" (open until cancelled or
-// paused, 5 s at most), "hold" (the same, 120 s at most; "holdfirst" only for a fresh file), "fail" (ends in failure with the
-// text after "reply=" as the server's reply), "short" (ends complete with half the bytes);
-// "size=N" is the full size of the file. A partial file is continued.
+// paused, 5 s at most), "hold" (the same, 120 s at most; "holdfirst" only for a fresh file), "fail" (ends in failure
+// with the text after "reply=" as the server's reply), "short" (ends complete with half the bytes); "size=N" is the
+// full size of the file. A partial file is continued.
 int32_t __stdcall BeginDownload(Instance* self, const char* url, const char* file, int32_t one, int64_t total) {
     Record("begin " + Bounded(url) + " " + Bounded(file) + " " + std::to_string(one) + " " + std::to_string(total) +
            " text2=" + Bounded(self->Text2));
