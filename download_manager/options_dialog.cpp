@@ -21,8 +21,16 @@ T* Place(TWinControl* parent, int left, int top, int width, int height) {
     return control;
 }
 
-TLabel* PlaceLabel(TWinControl* parent, int left, int top, const char* caption) {
-    auto* label = Place<TLabel>(parent, left, top, 65, 13);
+// As wide as its text, so that a label never covers the field beside it.
+TLabel* PlaceLabel(TForm* form, TWinControl* parent, int left, int top, const std::string& caption) {
+    SIZE extent{0, 0};
+    if (HDC dc = GetDC(nullptr)) {
+        HGDIOBJ old = SelectObject(dc, form->Font().Handle());
+        GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+    }
+    auto* label = Place<TLabel>(parent, left, top, extent.cx, 13);
     label->SetCaption(caption);
     return label;
 }
@@ -43,10 +51,10 @@ TOptionsDlg::TOptionsDlg(TForm* owner) {
 
     GroupBox1 = Place<TGroupBox>(this, 5, 5, 306, 81);
     GroupBox1->SetCaption(" Proxy Server ");
-    Label1 = PlaceLabel(GroupBox1, 10, 22, "HTTP");
+    Label1 = PlaceLabel(this, GroupBox1, 10, 22, "HTTP");
     ProxyEdit = Place<TEdit>(GroupBox1, 55, 19, 241, 21);
     ProxyEdit->OnChange = [this](TObject* sender) { ProxyEditChange(sender); };
-    Label2 = PlaceLabel(GroupBox1, 10, 47, "Port");
+    Label2 = PlaceLabel(this, GroupBox1, 10, 47, "Port");
     ProxyPortSpin = Place<TSpinEdit>(GroupBox1, 55, 44, 91, 21);
     ProxyPortSpin->SetRange(0, 65535);
     ProxyPortSpin->SetMaxLength(5);
@@ -54,11 +62,11 @@ TOptionsDlg::TOptionsDlg(TForm* owner) {
 
     GroupBox2 = Place<TGroupBox>(this, 5, 90, 306, 55);
     GroupBox2->SetCaption(" Downloads ");
-    Label3 = PlaceLabel(GroupBox2, 10, 23, "Time out");
+    Label3 = PlaceLabel(this, GroupBox2, 10, 23, "Time out");
     DownloadTimeoutSpin = Place<TSpinEdit>(GroupBox2, 55, 20, 91, 21);
     DownloadTimeoutSpin->SetRange(1, 60);
     DownloadTimeoutSpin->SetValue(1);
-    Label4 = PlaceLabel(GroupBox2, 150, 23, "minutes");
+    Label4 = PlaceLabel(this, GroupBox2, 150, 23, "minutes");
 
     OKBtn = Place<TButton>(this, 156, 155, 75, 25);
     OKBtn->SetCaption("OK");

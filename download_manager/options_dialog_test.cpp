@@ -84,6 +84,18 @@ TEST_F(OptionsDialog, LaidOutAsDesigned) {
         GetWindowTextA(windowed->Handle(), text, sizeof text);
         EXPECT_EQ(std::string(text), p.caption);
     }
+    // Labels are as wide as their text, so that one covers no more of the field beside it
+    // than its text needs (with the designed font, none).
+    for (TLabel* label : {d.Label1, d.Label2, d.Label3, d.Label4}) {
+        SCOPED_TRACE(label->Caption());
+        HDC dc = GetDC(label->Handle());
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(label->Handle(), WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, label->Caption().c_str(), static_cast<int>(label->Caption().size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(label->Handle(), dc);
+        EXPECT_EQ(label->Width(), extent.cx);
+    }
     EXPECT_EQ(d.ProxyPortSpin->Min(), 0);
     EXPECT_EQ(d.ProxyPortSpin->Max(), 65535);
     EXPECT_EQ(d.ProxyPortSpin->Value(), 80);
