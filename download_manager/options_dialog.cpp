@@ -21,7 +21,7 @@ T* Place(TWinControl* parent, int left, int top, int width, int height) {
     return control;
 }
 
-// As wide as its text, so that a label never covers the field beside it.
+// As wide as its text: with the designed font it then ends before the field beside it.
 TLabel* PlaceLabel(TForm* form, TWinControl* parent, int left, int top, const std::string& caption) {
     SIZE extent{0, 0};
     if (HDC dc = GetDC(nullptr)) {
