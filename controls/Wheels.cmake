@@ -1,0 +1,5 @@
+if(WIN32)
+  add_library(quick_wheels STATIC ${CMAKE_CURRENT_LIST_DIR}/Wheels.cpp)
+  target_link_libraries(quick_wheels PUBLIC quick_common_controls wheel_geometry vex_quick_timers controls_bmplists)
+  vex_add_gtest(Wheels_test DISPLAY SOURCES ${CMAKE_CURRENT_LIST_DIR}/Wheels_test.cpp LIBS quick_wheels)
+endif()
