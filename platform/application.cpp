@@ -28,6 +28,7 @@ std::string GetShortHint(const std::string& hint) {
 TApplication::TApplication() = default;
 
 TApplication::~TApplication() {
+    if (FHintWindow && IsWindow(FHintWindow)) DestroyWindow(FHintWindow);
     if (FHandle) DestroyWindow(FHandle);
 }
 
@@ -59,6 +60,7 @@ void TApplication::SetMouseControl(TControl* target) {
     if (hears(old)) old->MouseLeave();
     if (FMouseControl == target && hears(target)) target->MouseEnter();
     SetHint(target ? GetLongHint(target->Hint) : std::string());
+    if (FMouseControl == target) HintDue(target);
 }
 
 void TApplication::SetCaptureControl(TControl* c) {
@@ -125,6 +127,7 @@ void TApplication::Run() {
 void TApplication::Terminate() { PostQuitMessage(0); }
 
 void TApplication::ControlDestroying(TControl* c) {
+    if (FHintControl == c) CancelHint();
     if (FMouseControl == c) FMouseControl = nullptr;
     if (FCaptureControl == c) {
         FCaptureControl = nullptr;
@@ -134,6 +137,7 @@ void TApplication::ControlDestroying(TControl* c) {
 }
 
 void TApplication::ControlRemoved(TControl* c) {
+    if (IsWithin(FHintControl, c)) CancelHint();
     if (IsWithin(FCaptureControl, c)) {
         TControl* lost = FCaptureControl;
         SetCaptureControl(nullptr);

@@ -165,6 +165,9 @@ public:
     virtual void ParentResized() {}
     // Return or Escape pressed in a form: a default or cancel button takes it (true).
     virtual bool DialogKey(WORD) { return false; }
+    // A control whose window shows its hint by itself (a system tooltip) gets no
+    // hint window from the application.
+    virtual bool ShowsOwnHint() const { return false; }
 
     // Paint message of a windowless control: dc has its origin at the control.
     virtual void PaintMessage(HDC) {}
@@ -223,8 +226,19 @@ public:
     TWinControl* WindowControl() override { return this; }
     bool IsWindowed() const override { return true; }
     void Invalidate() override;
+    // Keyboard focus. A windowed control takes it on SetFocus; one with TabStop also
+    // when pressed with the mouse, and from Tab and Shift+Tab, which go through the
+    // form's tab stops in creation order. The focused window gets the keys: the form's
+    // KeyPreview first, then its own OnKeyDown/OnKeyUp, then Return and Escape go to
+    // the form's DialogKey and Tab moves on.
     void SetFocus();
     bool Focused() const;
+    bool TabStop() const { return FTabStop; }
+    void SetTabStop(bool on);
+    // Showing and enabled, so that it can take the focus.
+    bool CanFocus() const;
+    // Fired when the window gains (OnEnter) or loses (OnExit) the focus, after DoEnter/DoExit.
+    TNotifyEvent OnEnter, OnExit;
     // Call after changing Font(): the window takes it and children that follow their
     // parent's font take it too.
     void FontChanged();
@@ -273,6 +287,13 @@ protected:
     bool ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
     // The window's font changed (FontChanged).
     virtual void FontApplied() {}
+    // The focus came (DoEnter) or went (DoExit): a control that shows it repaints here.
+    virtual void DoEnter() {}
+    virtual void DoExit() {}
+    // Keys of this window: KeyPreview, own events, dialog keys, Tab. false = taken.
+    bool KeyMessage(UINT msg, WPARAM wp);
+    // WM_SETFOCUS and WM_KILLFOCUS.
+    void FocusMessage(bool gained);
 
     void InsertControl(TControl* c);
     void RemoveControl(TControl* c);
@@ -280,6 +301,7 @@ protected:
 
     HWND FHandle = nullptr;
     HWND FParentWindow = nullptr;
+    bool FTabStop = false;
     // The procedure of a system window class that the window was subclassed from;
     // DefaultHandler passes what the control leaves to it.
     WNDPROC FDefWndProc = nullptr;
@@ -389,6 +411,16 @@ public:
     const std::string& Hint() const { return FHint; }
     void SetHint(const std::string& h);
     TNotifyEvent OnHint;
+
+    // The hint window: shown HintPause ms after the mouse came to a control with
+    // ShowHint and a hint (its short form), below the cursor; hidden when the mouse
+    // leaves that control or presses a button, and when the control goes.
+    bool ShowHint = true;
+    int HintPause = 500;
+    void CancelHint();
+    // nullptr until a hint was first shown.
+    HWND HintWindow() const { return FHintWindow; }
+    bool HintShowing() const;
     // Idle handler; done = true lets the loop wait for the next message.
     std::function<void(TObject*, bool& done)> OnIdle;
 
@@ -420,8 +452,13 @@ public:
     void HandleException(TObject* sender);
 
 private:
+    void HintDue(TControl* c);
+    static void CALLBACK HintTimerProc(HWND, UINT, UINT_PTR, DWORD);
+
     HWND FHandle = nullptr;
     std::string FHint;
+    HWND FHintWindow = nullptr;
+    TControl* FHintControl = nullptr;  // waiting for its hint, or showing it
     TControl* FMouseControl = nullptr;
     TControl* FCaptureControl = nullptr;
     bool FTerminated = false;

@@ -198,36 +198,6 @@ void TStdControl::HintChanged() {
     RegisterHint();
 }
 
-// Keys: the form's preview, the control's own events, then the form's default and
-// cancel buttons. false = the key was taken.
-bool TStdControl::KeyMessage(UINT msg, WPARAM wp) {
-    WORD key = static_cast<WORD>(wp);
-    TShiftState s = ShiftFromKeys(0);
-    if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
-    if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
-    TForm* form = ParentForm(this);
-    bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
-    if (form && form->KeyPreview) {
-        if (down)
-            form->TWinControl::KeyDown(key, s);
-        else
-            form->TWinControl::KeyUp(key, s);
-        if (key == 0) return false;
-    }
-    if (down)
-        KeyDown(key, s);
-    else
-        KeyUp(key, s);
-    if (key == 0) return false;
-    if (down && form && (key == VK_RETURN || key == VK_ESCAPE) && form->DialogKey(key)) return false;
-    if (down && form && key == VK_TAB && form->HandleAllocated()) {
-        if (HWND next = GetNextDlgTabItem(form->Handle(), FHandle, (s & ssShift) != 0); next && next != FHandle)
-            ::SetFocus(next);
-        return false;
-    }
-    return true;
-}
-
 LRESULT TStdControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (FHintWindow && msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
         MSG m{FHandle, msg, wp, lp, 0, {0, 0}};
@@ -277,6 +247,10 @@ LRESULT TStdControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_KEYUP:
         case WM_SYSKEYUP:
             if (!KeyMessage(msg, wp)) return 0;
+            break;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            FocusMessage(msg == WM_SETFOCUS);
             break;
         case WM_DESTROY:
             UnregisterHint();

@@ -42,6 +42,7 @@ public:
 
     void SetBounds(int left, int top, int width, int height) override;
     void ParentFontChanged() override;
+    bool ShowsOwnHint() const override { return true; }
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 protected:
@@ -64,7 +65,6 @@ protected:
 private:
     void RegisterHint();
     void UnregisterHint();
-    bool KeyMessage(UINT msg, WPARAM wp);
     HBRUSH FBrush = nullptr;
     TColor FBrushColor = clNone;
     HWND FHintWindow = nullptr;

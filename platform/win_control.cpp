@@ -58,6 +58,7 @@ void TWinControl::HandleNeeded() {
 void TWinControl::CreateParams(TCreateParams& p) {
     if (FVisible) p.Style |= WS_VISIBLE;
     if (!FEnabled) p.Style |= WS_DISABLED;
+    if (FTabStop) p.Style |= WS_TABSTOP;
 }
 
 void TWinControl::CreateWnd() {
@@ -162,6 +163,54 @@ void TWinControl::SetFocus() {
 }
 
 bool TWinControl::Focused() const { return FHandle && GetFocus() == FHandle; }
+
+void TWinControl::SetTabStop(bool on) {
+    FTabStop = on;
+    if (!FHandle) return;
+    LONG_PTR style = GetWindowLongPtrA(FHandle, GWL_STYLE);
+    SetWindowLongPtrA(FHandle, GWL_STYLE, on ? style | WS_TABSTOP : style & ~LONG_PTR{WS_TABSTOP});
+}
+
+// The window's own state covers its parents: a hidden or disabled parent hides or
+// disables it too.
+bool TWinControl::CanFocus() const { return FHandle && IsWindowVisible(FHandle) && IsWindowEnabled(FHandle); }
+
+void TWinControl::FocusMessage(bool gained) {
+    if (gained) {
+        DoEnter();
+        if (OnEnter) OnEnter(this);
+    } else {
+        DoExit();
+        if (OnExit) OnExit(this);
+    }
+}
+
+bool TWinControl::KeyMessage(UINT msg, WPARAM wp) {
+    WORD key = static_cast<WORD>(wp);
+    TShiftState s = KeyShift();
+    TForm* form = ParentForm(this);
+    bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+    if (form && form != this && form->KeyPreview) {
+        if (down)
+            form->TWinControl::KeyDown(key, s);
+        else
+            form->TWinControl::KeyUp(key, s);
+        if (key == 0) return false;
+    }
+    if (down)
+        KeyDown(key, s);
+    else
+        KeyUp(key, s);
+    if (key == 0) return false;
+    if (down && form && (key == VK_RETURN || key == VK_ESCAPE) && form->DialogKey(key)) return false;
+    if (down && form && key == VK_TAB && !(s & ssCtrl) && form->HandleAllocated()) {
+        HWND from = form == this ? nullptr : FHandle;
+        if (HWND next = GetNextDlgTabItem(form->Handle(), from, (s & ssShift) != 0); next && next != FHandle)
+            ::SetFocus(next);
+        return false;
+    }
+    return true;
+}
 
 void TWinControl::FontChanged() {
     FontApplied();
@@ -280,7 +329,9 @@ void TWinControl::DispatchMouse(UINT msg, WPARAM wp, LPARAM lp) {
     TShiftState s = ShiftFromKeys(wp);
 
     auto press = [&](TMouseButton b, bool dbl) {
+        app.CancelHint();
         if (!target->Enabled()) return;
+        if (target == this && FTabStop && !Focused()) ::SetFocus(FHandle);
         if (target->ControlStyle & csCaptureMouse) target->SetMouseCapture(true);
         if (target->ControlStyle & csClickEvents) target->FClicked = (b == TMouseButton::mbLeft);
         if (dbl && (target->ControlStyle & csDoubleClicks)) {
@@ -419,19 +470,15 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             }
             break;
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: {
-            WORD key = static_cast<WORD>(wp);
-            KeyDown(key, KeyShift());
-            if (key == 0) return 0;
-            break;
-        }
+        case WM_SYSKEYDOWN:
         case WM_KEYUP:
-        case WM_SYSKEYUP: {
-            WORD key = static_cast<WORD>(wp);
-            KeyUp(key, KeyShift());
-            if (key == 0) return 0;
+        case WM_SYSKEYUP:
+            if (!KeyMessage(msg, wp)) return 0;
             break;
-        }
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            FocusMessage(msg == WM_SETFOCUS);
+            break;
         case WM_CHAR: {
             char ch = static_cast<char>(wp);
             KeyPress(ch);
