@@ -1,7 +1,7 @@
 // Control gallery: every border and frame style, arrows, anti-aliased lines,
-// gradients and number drawing in one window.
-//   gallery.exe              shows the window
-//   gallery.exe --png FILE   renders the window into FILE and exits
+// gradients and number drawing in one window; a second page shows the wheels.
+//   gallery.exe [--page wheels]              shows the window
+//   gallery.exe [--page wheels] --png FILE   renders the window into FILE and exits
 #include <windows.h>
 #include <objbase.h>
 
@@ -15,6 +15,7 @@
 #include "controls/BtnFrames.h"
 #include "controls/CommonQuickControls.h"
 #include "controls/DIBmp.h"
+#include "controls/Wheels.h"
 #include "platform/controls.h"
 #include "platform/png_writer.h"
 
@@ -171,11 +172,159 @@ public:
     }
 };
 
-int RenderToPng(TGalleryForm& form, const std::string& path) {
+// ---- the wheels page ----
+
+constexpr int kWheelsWidth = 860, kWheelsHeight = 470;
+constexpr TColor kPanel = RGB(58, 62, 70);
+
+// A strip of 19 knob frames: a shaded disc whose notch turns from 225° to −45°.
+void MakeKnobStrip(TDIBmp& strip, int size) {
+    const int n = 19;
+    strip.SetSize(size * n, size, 24);
+    strip.SetILCount(n);
+    TCanvas& c = strip.Canvas();
+    c.FillSolid(RECT{0, 0, size * n, size}, kPanel);
+    const double r = size * 0.5 - 2, mid = (size - 1) * 0.5;
+    for (int f = 0; f < n; ++f) {
+        std::uint8_t* bits = strip.Bits();
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                double dx = x - mid, dy = y - mid, d = std::sqrt(dx * dx + dy * dy);
+                if (d > r + 0.5) continue;
+                double edge = std::min(1.0, r + 0.5 - d);  // soft rim
+                double light = 150 - (dx + dy) * 3.0;      // lit from the upper left
+                std::uint8_t* p = bits + y * strip.WidthBytes() + (f * size + x) * 3;
+                for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(p[k] * (1 - edge) + light * edge);
+            }
+        double a = 3.14159265358979 * (1.25 - 1.5 * f / (n - 1));
+        double cx = f * size + mid;
+        strip.DrawLineAA(2, 0xF0C040, cx + std::cos(a) * r * 0.35, mid - std::sin(a) * r * 0.35,
+                         cx + std::cos(a) * (r - 1.5), mid - std::sin(a) * (r - 1.5));
+    }
+}
+
+class TWheelsForm : public TForm {
+public:
+    TWheelsForm() {
+        SetCaption("Control gallery: wheels");
+        SetColor(kBack);
+        OnClose = [](TObject*, TCloseAction&) { PostQuitMessage(0); };
+        MakeKnobStrip(FKnobs.Glyph(), 40);
+        FKnobs.SetGlyph(&FKnobs.Glyph());
+        TDIBmp digits;
+        MakeDigitStrip(digits);
+        FDigits.SetGlyph(&digits);
+
+        static const int values[] = {-50, -25, 0, 25, 50};
+        // Line wheels over knob discs: thin, wide, big line with a start offset.
+        for (int row = 0; row < 3; ++row) {
+            for (int i = 0; i < 6; ++i) {
+                auto* w = new TLineWheel;
+                w->SetBounds(150 + i * 56, 36 + row * 44, 29, 29);
+                w->SetRange(-50, 50);
+                w->SetValue(i < 5 ? values[i] : 10);
+                w->LineThickness = row == 0 ? 1 : 2;
+                if (row == 2) {
+                    w->SetOptions(w->Options() | wwBigLine);
+                    w->StartOffset = 0.35;
+                }
+                w->SetLineColor(RGB(20, 20, 20));
+                w->SetLinePressedColor(RGB(200, 30, 30));
+                w->SetParent(this);
+                if (i == 5) w->SetPressed(true);
+            }
+        }
+        // Wave wheels: whole frames, a value between two frames, whole frames only.
+        static const int wavValues[] = {-1, 8, 17, 3, 3};
+        for (int i = 0; i < 5; ++i) {
+            auto* w = new TWAVWheel;
+            w->SetBounds(150 + i * 56, 186, 40, 40);
+            w->SetRange(i < 3 ? -1 : 0, i < 3 ? 17 : 24);
+            w->SetValue(wavValues[i]);
+            if (i == 4) w->SetOptions(w->Options() | wwNoVisSmoothing);
+            w->SetBmpList(&FKnobs);
+            w->SetParent(this);
+        }
+        // Digit wheels: as high as the strip, then bordered; values, null, pressed.
+        static const int digiValues[] = {0, 7, -5, 123, -1};
+        for (int row = 0; row < 2; ++row) {
+            for (int i = 0; i < 6; ++i) {
+                auto* w = new TDigiWheel;
+                w->SetBounds(150 + i * 56, 252 + row * 34, 27 + (row ? 6 : 0), row ? 22 : 14);
+                w->SetRange(-99, 999);
+                w->NullValue = -1;
+                w->SetValue(i < 5 ? digiValues[i] : 42);
+                w->SetBmpList(&FDigits);
+                w->SetParent(this);
+                if (i == 5) w->SetPressed(true);
+            }
+        }
+        // Number wheels: text in a flat frame, on two faces.
+        for (int i = 0; i < 6; ++i) {
+            auto* w = new TCustomNumWheel;
+            w->SetBounds(150 + i * 56, 330, 44, 22);
+            w->SetRange(-999, 999);
+            w->SetValue(i < 5 ? values[i] * 4 : 100);
+            if (i >= 3) w->SetColor(RGB(70, 110, 170));
+            w->Font().SetColor(i >= 3 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+            w->SetParent(this);
+            if (i == 5) w->SetPressed(true);
+        }
+    }
+
+    void PaintWindow(HDC dc) override {
+        TForm::PaintWindow(dc);
+        TCanvas c(dc);
+        c.Font().SetName("Tahoma");
+        c.Font().SetHeight(-11);
+        static const char* const heads[] = {"Min", "-25", "middle", "+25", "Max", "pressed"};
+        for (int i = 0; i < 6; ++i) Label(c, 150 + i * 56, 16, heads[i]);
+        Label(c, 10, 8, "Wheels", true);
+        static const char* const rows[] = {"TLineWheel thin", "TLineWheel wide", "big line, offset"};
+        for (int row = 0; row < 3; ++row) {
+            Label(c, 10, 44 + row * 44, rows[row]);
+            for (int i = 0; i < 6; ++i) {
+                RECT disc{150 + i * 56 - 4, 36 + row * 44 - 4, 150 + i * 56 + 33, 36 + row * 44 + 33};
+                c.Brush().SetColor(RGB(235, 235, 230));
+                c.Pen().SetColor(RGB(150, 150, 150));
+                c.Ellipse(disc);
+            }
+        }
+        Label(c, 10, 198, "TWAVWheel, 19 frames");
+        static const char* const wavHeads[] = {"Min", "8 = frame 9", "Max", "3 of 24: blend", "whole frames"};
+        for (int i = 0; i < 5; ++i) Label(c, 520, 186 + i * 13, std::to_string(i + 1) + ": " + wavHeads[i]);
+        Label(c, 10, 254, "TDigiWheel");
+        Label(c, 10, 290, "bordered");
+        Label(c, 520, 252, "0, 7, -5, 123, null value, pressed");
+        Label(c, 10, 334, "TCustomNumWheel");
+        Label(c, 10, 372, "x4: thin, wide, big line (value 10); digits pressed", true);
+    }
+
+    // Magnified copies of a few wheels, once everything is painted.
+    void Zoom(HDC dc) {
+        struct Part {
+            int x, y, w, h;
+        } parts[] = {{150 + 5 * 56, 36, 29, 29},
+                     {150 + 2 * 56, 80, 29, 29},
+                     {150 + 2 * 56, 124, 29, 29},
+                     {150 + 5 * 56, 286, 33, 22}};
+        int x = 150;
+        for (const Part& p : parts) {
+            StretchBlt(dc, x, 390, p.w * 2, p.h * 2, dc, p.x, p.y, p.w, p.h, SRCCOPY);
+            x += p.w * 2 + 16;
+        }
+    }
+
+private:
+    TDIBmpList FKnobs, FDigits;
+};
+
+template <class F>
+int RenderToPng(TForm& form, int width, int height, const std::string& path, F&& afterPaint) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = kWidth;
-    bi.bmiHeader.biHeight = -kHeight;  // top-down, as the encoder wants the rows
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;  // top-down, as the encoder wants the rows
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 24;
     void* bits = nullptr;
@@ -184,49 +333,62 @@ int RenderToPng(TGalleryForm& form, const std::string& path) {
     HDC dc = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
     if (!bmp || !dc) {
-        std::fprintf(stderr, "gallery: cannot create a %dx%d bitmap\n", kWidth, kHeight);
+        std::fprintf(stderr, "gallery: cannot create a %dx%d bitmap\n", width, height);
         return 1;
     }
     HGDIOBJ old = SelectObject(dc, bmp);
     form.PaintHandler(dc);
+    afterPaint(dc);
     GdiFlush();
-    int stride = (kWidth * 3 + 3) & ~3;
-    std::vector<BYTE> pixels(static_cast<const BYTE*>(bits), static_cast<const BYTE*>(bits) + stride * kHeight);
+    int stride = (width * 3 + 3) & ~3;
+    std::vector<BYTE> pixels(static_cast<const BYTE*>(bits), static_cast<const BYTE*>(bits) + stride * height);
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(bmp);
-    if (!SavePng(path, pixels, kWidth, kHeight, stride)) {
+    if (!SavePng(path, pixels, width, height, stride)) {
         std::fprintf(stderr, "gallery: cannot write %s\n", path.c_str());
         return 1;
     }
-    std::printf("gallery: wrote %s (%dx%d)\n", path.c_str(), kWidth, kHeight);
+    std::printf("gallery: wrote %s (%dx%d)\n", path.c_str(), width, height);
     return 0;
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    std::string png;
+    std::string png, page = "controls";
     for (int i = 1; i < __argc; ++i) {
         if (std::strcmp(__argv[i], "--png") == 0 && i + 1 < __argc) {
             png = __argv[++i];
+        } else if (std::strcmp(__argv[i], "--page") == 0 && i + 1 < __argc) {
+            page = __argv[++i];
         } else {
-            std::fprintf(stderr, "usage: gallery [--png FILE]\n");
-            return 2;
+            page.clear();
+            break;
         }
+    }
+    if (page != "controls" && page != "wheels") {
+        std::fprintf(stderr, "usage: gallery [--page controls|wheels] [--png FILE]\n");
+        return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     int rc = 0;
-    {
-        TGalleryForm form;
-        form.SetBounds(40, 40, kWidth, kHeight);
+    auto run = [&](TForm& form, int w, int h, auto afterPaint) {
+        form.SetBounds(40, 40, w, h);
         if (!png.empty()) {
-            rc = RenderToPng(form, png);
+            rc = RenderToPng(form, w, h, png, afterPaint);
         } else {
-            form.SetClientSize(kWidth, kHeight);
+            form.SetClientSize(w, h);
             form.Show();
             Application().Run();
         }
+    };
+    if (page == "wheels") {
+        TWheelsForm form;
+        run(form, kWheelsWidth, kWheelsHeight, [&form](HDC dc) { form.Zoom(dc); });
+    } else {
+        TGalleryForm form;
+        run(form, kWidth, kHeight, [](HDC) {});
     }
     CoUninitialize();
     return rc;
