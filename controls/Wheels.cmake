@@ -3,3 +3,8 @@ if(WIN32)
   target_link_libraries(quick_wheels PUBLIC quick_common_controls wheel_geometry vex_quick_timers controls_bmplists)
   vex_add_gtest(Wheels_test DISPLAY SOURCES ${CMAKE_CURRENT_LIST_DIR}/Wheels_test.cpp LIBS quick_wheels)
 endif()
+if(WIN32)
+  # Run by hand under Wine: build/win32/wine-run build/win32/bin/wheels_bench.exe
+  add_executable(wheels_bench ${CMAKE_CURRENT_LIST_DIR}/Wheels_bench.cpp)
+  target_link_libraries(wheels_bench PRIVATE quick_wheels)
+endif()
