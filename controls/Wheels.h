@@ -62,8 +62,8 @@ public:
     // delta pixels of mouse travel (positive raises), with the keys held.
     virtual void MoveBy(int delta, TShiftState shift);
     virtual void SetPressed(bool on);
-    // Milliseconds before the first increment step and between the following ones.
-    virtual int RepeatInterval(bool first) const { return first ? 25 : 25; }
+    // Milliseconds before the first increment step (first) and between the following ones.
+    virtual int RepeatInterval(bool /*first*/) const { return 25; }
 
     void UpdateClientRect() override;
     void MouseDown(TMouseButton b, TShiftState s, int x, int y) override;

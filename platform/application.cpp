@@ -60,7 +60,11 @@ void TApplication::SetMouseControl(TControl* target) {
     if (hears(old)) old->MouseLeave();
     if (FMouseControl == target && hears(target)) target->MouseEnter();
     SetHint(target ? GetLongHint(target->Hint) : std::string());
-    if (FMouseControl == target) HintDue(target);
+    // No hints while a control holds the mouse (a knob dragged with the cursor hidden).
+    if (FCaptureControl)
+        CancelHint();
+    else if (FMouseControl == target)
+        HintDue(target);
 }
 
 void TApplication::SetCaptureControl(TControl* c) {

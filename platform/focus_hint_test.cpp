@@ -181,7 +181,7 @@ TEST_F(Hint, ShownAfterThePauseBelowTheCursorHiddenOnPressAndLeave) {
     EXPECT_FALSE(Showing());
 }
 
-TEST_F(Hint, NoneWhenTheMouseLeavesEarlyWithoutShowHintOrWhenTheControlGoes) {
+TEST_F(Hint, NoneWhenTheMouseLeavesEarlyWithoutShowHintDuringADragOrWhenTheControlGoes) {
     Application().HintPause = 150;
     MoveTo(20, 20);
     MoveTo(110, 20);
@@ -193,6 +193,14 @@ TEST_F(Hint, NoneWhenTheMouseLeavesEarlyWithoutShowHintOrWhenTheControlGoes) {
     PumpMessagesFor(200);
     EXPECT_FALSE(Showing());
     knob->ShowHint = true;
+
+    // None while a control holds the mouse.
+    MoveTo(110, 20);
+    plain->SetMouseCapture(true);
+    MoveTo(20, 20);
+    PumpMessagesFor(300);
+    EXPECT_FALSE(Showing());
+    plain->SetMouseCapture(false);
 
     MoveTo(110, 20);
     MoveTo(20, 20);
