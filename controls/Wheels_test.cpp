@@ -323,6 +323,26 @@ TEST_F(WavWheel, OneFrameNoFramesAndNoRangePaintWithoutFailing) {
     EXPECT_EQ(s->At(45, 45), kUntouched);
 }
 
+using NumWheel = OnForm<TCustomNumWheel>;
+
+TEST_F(NumWheel, ValueAsTextRightAlignedInAFlatFrameInsideADoubleBorder) {
+    w->SetBounds(40, 40, 44, 22);
+    w->SetColor(RGB(192, 192, 192));
+    w->Font().SetColor(clBlack);
+    w->SetRange(0, 999);
+    w->SetValue(8);
+    EXPECT_EQ(w->Cursor, crSizeNS);
+    auto s = Shot();
+    EXPECT_EQ(s->At(41, 41), RGB(0, 0, 0)) << "the black inner ring of the double border";
+    EXPECT_EQ(s->At(40 + 4, 40 + 11), RGB(192, 192, 192)) << "the face on the left";
+    // The digit sits at the right, 3 pixels inside the frame (x 42 − 3 − its width .. 39).
+    int dark = 0;
+    for (int x = 40 + 28; x < 40 + 39; ++x)
+        for (int y = 40 + 4; y < 40 + 18; ++y) dark += GetRValue(s->At(x, y)) < 64;
+    EXPECT_GT(dark, 5);
+    for (int y = 40 + 4; y < 40 + 18; ++y) EXPECT_NE(GetRValue(s->At(40 + 39, y)), 0) << y;
+}
+
 // Digits 0..9 in frames 1..10 as grey levels 10..100, frame 0 black, frame 11 red.
 void DigitStrip(TDIBmpList& list, int fw, int fh) {
     TDIBmp strip;
