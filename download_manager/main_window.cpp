@@ -163,7 +163,7 @@ void TVexDownloadManagerMainForm::CreateControls() {
     chkAutoClose->AutoCheck = true;
     menu.AddSeparator();
     mnuSettings =
-        menu.Add("Settings...", [this](TObject* sender) { Guarded(this, [&] { mnuSettingsClick(sender); }); });
+        menu.Add("Settings...", [this](TObject* sender) { GuardedPaint(this, [&] { mnuSettingsClick(sender); }); });
     menu.AddSeparator();
     mnuCheckForUpdates = menu.Add("Check for updates now");
     mnuDeleteOnCompletion = menu.Add("Delete file on completion");
