@@ -57,7 +57,11 @@ void GlassFill(HDC dc, const RECT& r, const TColorSet& s) {
         Pixel(dc, r.left, r.top + l, c);
         Pixel(dc, r.right - 1, r.top + l, c);
     }
-    TwoBandFill(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, Shift(a, -30), Shift(b, -30));
+    // The bands lie where they would over the whole height; only the top and
+    // bottom rows keep A and B.
+    const TColor a2 = Shift(a, -30), b2 = Shift(b, -30);
+    for (int row = 1; row <= h - 2; ++row)
+        Fill(dc, r.left + 1, r.top + row, r.right - 1, r.top + row + 1, TwoBandRow(a2, b2, row, h));
 }
 
 }  // namespace
@@ -96,6 +100,8 @@ void VerticalGradient(HDC dc, const RECT& r, TColor bottom, TColor top) {
 }
 
 void VerticalGradient(TCanvas& canvas, const RECT& r, TColor bottom, TColor top) {
+    // Announced first: the owner may make shared pixels private, or rebind.
+    canvas.Changing();
     if (canvas.Handle()) VerticalGradient(canvas.Handle(), r, bottom, top);
 }
 
@@ -221,5 +227,6 @@ void DrawFrameStyle(TBtnFrameStyle style, HDC dc, const RECT& rect, int state, c
 }
 
 void DrawFrameStyle(TBtnFrameStyle style, TCanvas& canvas, const RECT& r, int state, const TColorSet& set) {
+    canvas.Changing();
     if (canvas.Handle()) DrawFrameStyle(style, canvas.Handle(), r, state, set);
 }

@@ -134,6 +134,10 @@ TEST(BtnFrames, GlassFills) {
             {1, 1, Grey(95)},
             {8, 6, Grey(48)}});
     Expect(FS_Glass, 1, kR, {{0, 0, a}, {1, 1, Grey(95)}});
+    // The bands lie as over the whole height: on 12 rows the blend starts below
+    // row round(0.35 x 12) = 4, so row 5 is already blended.
+    Expect(FS_Glass, 0, RECT{0, 0, 10, 12},
+           {{1, 4, Grey(95)}, {1, 5, TwoBandRow(Grey(95), Grey(48), 5, 12)}, {1, 10, Grey(48)}, {1, 11, b}});
     // Tint(2) = 214, Tint(0.7) = 158, Tint(-0.7) = 98.
     Expect(
         FS_Glass2, 0, kR,

@@ -73,6 +73,7 @@ void DrawBorder(TQuickBorderStyle style, HDC dc, const RECT& r, const TColorSet&
 }
 
 void DrawBorder(TQuickBorderStyle style, TCanvas& canvas, const RECT& r, const TColorSet& set) {
+    canvas.Changing();
     if (canvas.Handle()) DrawBorder(style, canvas.Handle(), r, set);
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/test_surface.h"
 
 namespace {
 
@@ -234,6 +237,27 @@ TEST(Borders, EachStyleDrawsItsRing) {
     SelectObject(dc, old);
     DeleteObject(bmp);
     DeleteDC(dc);
+}
+
+// A canvas's owner may share its pixels with another or replace its image; every
+// routine that draws on the handle tells the canvas first, so the owner can rebind.
+TEST(Borders, CanvasFormsAnnounceTheChangeBeforeDrawing) {
+    const TColorSet set = MakeColorSet(RGB(128, 128, 128), 86);
+    const RECT r{0, 0, 12, 10};
+    const std::pair<const char*, std::function<void(TCanvas&)>> routines[] = {
+        {"DrawBorder", [&](TCanvas& c) { DrawBorder(bsBlack, c, r, set); }},
+        {"DrawFrameStyle", [&](TCanvas& c) { DrawFrameStyle(FS_Plain, c, r, 0, set); }},
+        {"VerticalGradient", [&](TCanvas& c) { VerticalGradient(c, r, 0, 0); }},
+    };
+    for (const auto& [name, draw] : routines) {
+        TTestSurface shared(12, 10, kBack), own(12, 10, kBack);
+        TCanvas canvas(shared.dc);
+        canvas.OnChanging = [&] { canvas.SetHandle(own.dc); };
+        draw(canvas);
+        EXPECT_EQ(shared.At(0, 0), kBack) << name;
+        EXPECT_NE(own.At(0, 0), kBack) << name;
+        canvas.SetHandle(nullptr);
+    }
 }
 
 class Host : public TForm {

@@ -3,7 +3,7 @@ add_library(controls_dibformat STATIC
   ${CMAKE_CURRENT_LIST_DIR}/DIBFormat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DIBFrames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PixelOps.cpp)
-target_link_libraries(controls_dibformat PUBLIC platform_streams)
+target_link_libraries(controls_dibformat PUBLIC platform_streams quick_controls_core)
 
 vex_add_gtest(dibformat_test SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DIBFormat_test.cpp

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "controls/QuickControlsCore.h"
+
 void BlendRect(const TPixelView& a, int ax, int ay, int w, int h, const TPixelView& b, int bx, int by, int amount,
                const TPixelView& d, int dx, int dy) {
     amount = std::clamp(amount, 0, 256);
@@ -23,7 +25,7 @@ void BlendRect(const TPixelView& a, int ax, int ay, int w, int h, const TPixelVi
 
 void ScaleRect(const TPixelView& a, int ax, int ay, int w, int h, const TPixelView& d, int dx, int dy, double factor) {
     std::uint8_t table[256];
-    for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(std::clamp(std::lround(i * factor), 0l, 255l));
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(std::clamp(RoundHalfEven(i * factor), 0, 255));
     const int bytes = w * 3;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* pa = a.Pixel(ax, ay + y, 3);
@@ -62,7 +64,7 @@ inline void BlendPixel(std::uint8_t* p, int w, int cb, int cg, int cr) {
 
 std::int64_t Fixed(double v) {
     // Far outside any image; keeps the fixed-point walk from overflowing.
-    return std::llround(std::clamp(v, -1.0e6, 1.0e6) * 4096.0);
+    return RoundHalfEven64(std::clamp(v, -1.0e6, 1.0e6) * 4096.0);
 }
 
 std::int64_t FloorDiv4096(std::int64_t v) { return v >= 0 ? v >> 12 : -((-v + 4095) >> 12); }
@@ -117,7 +119,7 @@ void DrawLineAA(const TPixelView& view, const TPixRect& clipIn, int mode, std::u
     if (wide) {
         const double len = std::hypot(static_cast<double>(dx), static_cast<double>(dy)) / 4096.0;
         const double a = std::fabs(static_cast<double>(dMajor)) / 4096.0;
-        B = static_cast<int>(std::lround(a * 2730.6666666666666667 / len));
+        B = RoundHalfEven(a * 2730.6666666666666667 / len);
         C = 4096 - B * 3 / 2;
         D = B >> 1;
         E = 4096 - D;

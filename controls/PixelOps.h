@@ -19,7 +19,7 @@ struct TPixRect {
 // D = B + (A − B) × amount / 256 per byte, amount 0..256; the block is w × h pixels.
 void BlendRect(const TPixelView& a, int ax, int ay, int w, int h, const TPixelView& b, int bx, int by, int amount,
                const TPixelView& d, int dx, int dy);
-// D = min(255, round(A × factor)) per byte.
+// D = min(255, round(A × factor)) per byte, halves to even.
 void ScaleRect(const TPixelView& a, int ax, int ay, int w, int h, const TPixelView& d, int dx, int dy, double factor);
 // Composes premultiplied B, G, R, A pixels over B, G, R ones.
 void AlphaRow(const std::uint8_t* src32, std::uint8_t* dst24, int n);

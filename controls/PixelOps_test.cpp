@@ -55,7 +55,8 @@ TEST(PixelOps, ScaleRectRoundsAndSaturates) {
     Image24 a(2, 1), d(2, 1);
     a.bytes = {0, 3, 100, 170, 200, 255, 0, 0};
     ScaleRect(a.View(), 0, 0, 2, 1, d.View(), 0, 0, 1.5);
-    EXPECT_EQ(std::vector<int>(d.bytes.begin(), d.bytes.begin() + 6), (std::vector<int>{0, 5, 150, 255, 255, 255}));
+    // 3 x 1.5 = 4.5: halves go to even here as everywhere in the library.
+    EXPECT_EQ(std::vector<int>(d.bytes.begin(), d.bytes.begin() + 6), (std::vector<int>{0, 4, 150, 255, 255, 255}));
     ScaleRect(a.View(), 0, 0, 2, 1, d.View(), 0, 0, 0.5);
     EXPECT_EQ(std::vector<int>(d.bytes.begin(), d.bytes.begin() + 6), (std::vector<int>{0, 2, 50, 85, 100, 128}));
 }
@@ -121,6 +122,13 @@ TEST(DrawLineAA, MinorCoordinateMovesOneSlopePerColumnFromAFractionalStart) {
     EXPECT_EQ(img.RedColumn(3), (std::vector<int>{0, 127, 127, 0}));
     EXPECT_EQ(img.RedColumn(4), (std::vector<int>{0, 0, 127, 0}));
     EXPECT_EQ(img.RedColumn(5), std::vector<int>(4, 0));
+}
+
+TEST(DrawLineAA, FixedPointHalvesRoundToEven) {
+    // y = 1 + 1/8192 is 4096.5 in fixed point: 4096 keeps the line whole on row 1.
+    Image24 img(6, 4);
+    DrawLineAA(img.View(), Whole(img), 0, 0xFF0000, 0, 1 + 1.0 / 8192, 4, 1 + 1.0 / 8192);
+    EXPECT_EQ(img.RedColumn(2), (std::vector<int>{0, 255, 0, 0}));
 }
 
 TEST(DrawLineAA, SteepAndDiagonalLinesWalkRows) {

@@ -137,6 +137,7 @@ TDIB* TQuickGraphicControl::BeginCompose(const RECT& rect) {
 void TQuickGraphicControl::PaintBackgroundTo(const RECT& rect, TDIB* dib) {
     if (!dib) return;
     TCanvas& image = dib->Canvas();
+    image.Changing();
     HDC d = image.Handle();
     if (!d) return;
     if (PaintOptions & qpCopyBackground) {

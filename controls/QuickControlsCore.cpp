@@ -5,12 +5,18 @@
 #include <cstdint>
 
 // Independent of the floating-point rounding mode, which a host may have changed.
-int RoundHalfEven(double v) {
+namespace {
+double RoundedHalfEven(double v) {
     double f = std::floor(v);
     double rest = v - f;
     if (rest > 0.5 || (rest == 0.5 && std::fmod(f, 2.0) != 0.0)) f += 1.0;
-    return static_cast<int>(f);
+    return f;
 }
+}  // namespace
+
+int RoundHalfEven(double v) { return static_cast<int>(RoundedHalfEven(v)); }
+
+std::int64_t RoundHalfEven64(double v) { return static_cast<std::int64_t>(RoundedHalfEven(v)); }
 
 TColor Shift(TColor c, int n) {
     auto ch = [n](int v) { return std::clamp(v + n, 0, 255); };

@@ -16,8 +16,10 @@ constexpr TColor Rgb(int r, int g, int b) {
     return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
 }
 
-// Rounds half to even, as the original appearance was computed.
+// Rounds half to even, as the original appearance was computed; the one rounding
+// rule of the control library, pixel tables and fixed-point steps included.
 int RoundHalfEven(double v);
+std::int64_t RoundHalfEven64(double v);
 
 // Adds n to each channel, clamped to 0..255; the top byte is kept.
 TColor Shift(TColor c, int n);

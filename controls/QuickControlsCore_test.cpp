@@ -38,6 +38,9 @@ TEST(ColorSet, RoundingTiesGoToEvenWhateverTheRoundingMode) {
     for (int mode : {FE_TONEAREST, FE_TOWARDZERO, FE_DOWNWARD, FE_UPWARD}) {
         std::fesetround(mode);
         for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.v), c.want) << c.v << " mode " << mode;
+        // Fixed-point coordinates reach beyond 32 bits.
+        EXPECT_EQ(RoundHalfEven64(4096.0e6 + 0.5), 4096000000) << mode;
+        EXPECT_EQ(RoundHalfEven64(-4096.0e6 - 1.5), -4096000002) << mode;
     }
     std::fesetround(saved);
 }

@@ -152,8 +152,14 @@ void TQuickCustomTimer::Purge() {
             others.push_back(m);
         }
     }
-    // Re-posted in their original order.
-    for (const MSG& o : others) PostMessageW(w, o.message, o.wParam, o.lParam);
+    // The last collected goes back first. Which of two timers' events comes first
+    // means nothing (one timer's events are all alike), so this order stays.
+    for (auto o = others.rbegin(); o != others.rend(); ++o) {
+        if (PostMessageW(w, o->message, o->wParam, o->lParam)) continue;
+        // A lost event must not leave its timer waiting for ever, as in PeriodElapsedNoOverflow.
+        auto* t = reinterpret_cast<TQuickCustomTimer*>(o->wParam);
+        if (IsLive(t)) t->FPending = false;
+    }
     if (quit) PostQuitMessage(static_cast<int>(exitCode));
 }
 

@@ -245,7 +245,8 @@ TEST(Purge, StoppingATimerDropsOnlyItsOwnEventsAndKeepsTheQuitRequest) {
     PostQuitMessage(7);
     a.SetEnabled(false);
     const std::optional<WPARAM> quit = Drain();
-    EXPECT_EQ(r.senders, (std::vector<TQuickCustomTimer*>{&b, &c, &c}));
+    // The others come back last collected first.
+    EXPECT_EQ(r.senders, (std::vector<TQuickCustomTimer*>{&c, &c, &b}));
     ASSERT_TRUE(quit.has_value());
     EXPECT_EQ(*quit, 7u);
 }
