@@ -14,8 +14,8 @@
 #include "controls/QuickControls.h"
 #include "controls/QuickTimers.h"
 #include "controls/SelectorModel.h"
+#include "controls/SliderModel.h"
 
-enum TTrackBarOrientation { trHorizontal, trVertical };
 enum TTickMark { tmBottomRight, tmTopLeft, tmBoth };
 
 class TTrackSlider;

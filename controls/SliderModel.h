@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+enum TTrackBarOrientation { trHorizontal, trVertical };
+
 // Tick marks along a slider's track.
 struct TSliderTicks {
     int Count = 0;     // 0: none drawn

@@ -1,0 +1,5 @@
+if(WIN32)
+  add_library(quick_numb STATIC ${CMAKE_CURRENT_LIST_DIR}/NumB.cpp)
+  target_link_libraries(quick_numb PUBLIC quick_common_controls vex_quick_timers quick_slider_model)
+  vex_add_gtest(NumB_test DISPLAY SOURCES ${CMAKE_CURRENT_LIST_DIR}/NumB_test.cpp LIBS quick_numb)
+endif()
