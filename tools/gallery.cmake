@@ -1,6 +1,8 @@
 if(WIN32)
-  add_executable(gallery WIN32 ${CMAKE_CURRENT_LIST_DIR}/gallery/gallery.cpp)
-  target_link_libraries(gallery PRIVATE quick_common_controls quick_wheels quick_btnframes controls_dibmp
+  add_executable(gallery WIN32 ${CMAKE_CURRENT_LIST_DIR}/gallery/gallery.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/gallery/slider_page.cpp)
+  target_link_libraries(gallery PRIVATE quick_common_controls quick_wheels quick_btnframes controls_dibmp quick_slider
+                        quick_numb
                         platform_png_writer)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     vex_add_test(NAME gallery.png
@@ -9,5 +11,9 @@ if(WIN32)
     vex_add_test(NAME gallery-wheels.png
                  COMMAND ${CMAKE_CURRENT_LIST_DIR}/gallery/check_png.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                          $<TARGET_FILE:gallery> ${CMAKE_BINARY_DIR}/gallery-wheels-test.png 860 470 --page wheels)
+    vex_add_test(NAME gallery-sliders.png
+                 COMMAND ${CMAKE_CURRENT_LIST_DIR}/gallery/check_png.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                         $<TARGET_FILE:gallery> ${CMAKE_BINARY_DIR}/gallery-sliders-test.png 860 400 --page sliders)
+    set_tests_properties(gallery-sliders.png PROPERTIES RESOURCE_LOCK display)
   endif()
 endif()

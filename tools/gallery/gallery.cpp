@@ -1,7 +1,8 @@
 // Control gallery: every border and frame style, arrows, anti-aliased lines,
-// gradients and number drawing in one window; a second page shows the wheels.
-//   gallery.exe [--page wheels]              shows the window
-//   gallery.exe [--page wheels] --png FILE   renders the window into FILE and exits
+// gradients and number drawing in one window; further pages show the wheels, and the
+// track sliders and number bars.
+//   gallery.exe [--page controls|wheels|sliders]              shows the window
+//   gallery.exe [--page controls|wheels|sliders] --png FILE   renders the page into FILE and exits
 #include <windows.h>
 #include <objbase.h>
 
@@ -18,6 +19,7 @@
 #include "controls/Wheels.h"
 #include "platform/controls.h"
 #include "platform/png_writer.h"
+#include "tools/gallery/slider_page.h"
 
 namespace {
 
@@ -367,8 +369,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             break;
         }
     }
-    if (page != "controls" && page != "wheels") {
-        std::fprintf(stderr, "usage: gallery [--page controls|wheels] [--png FILE]\n");
+    if (page != "controls" && page != "wheels" && page != "sliders") {
+        std::fprintf(stderr, "usage: gallery [--page controls|wheels|sliders] [--png FILE]\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -383,7 +385,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             Application().Run();
         }
     };
-    if (page == "wheels") {
+    if (page == "sliders") {
+        if (png.empty())
+            ShowSliderPage();
+        else
+            rc = RenderSliderPage(png);
+    } else if (page == "wheels") {
         TWheelsForm form;
         run(form, kWheelsWidth, kWheelsHeight, [&form](HDC dc) { form.Zoom(dc); });
     } else {
