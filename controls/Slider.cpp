@@ -94,10 +94,7 @@ TTrackSlider::TTrackSlider() {
     Layout();
 }
 
-TTrackSlider::~TTrackSlider() {
-    StopOwnRepeat();
-    if (Dragging()) FKnob->Cursor = crDefault;
-}
+TTrackSlider::~TTrackSlider() { StopOwnRepeat(); }
 
 void TTrackSlider::SetRange(int min, int max) {
     FModel.SetRange(min, max);
