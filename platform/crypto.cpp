@@ -169,8 +169,8 @@ bool VerifyEcdsaP256(std::string_view publicKeyText, std::string_view message, s
     if (!digest) return false;
     TEcdsaP256Signature copy;
     std::memcpy(copy.data(), signature.data(), copy.size());
-    return BCryptVerifySignature(key.Handle(), nullptr, digest->data(), kSha256DigestSize, copy.data(),
-                                 kEcdsaP256SignatureSize, 0) == 0;
+    return BCRYPT_SUCCESS(BCryptVerifySignature(key.Handle(), nullptr, digest->data(), kSha256DigestSize, copy.data(),
+                                                kEcdsaP256SignatureSize, 0));
 }
 
 std::optional<TEcdsaP256KeyPair> MakeEcdsaP256KeyPair() {

@@ -50,6 +50,10 @@ public:
     THandle& operator=(const THandle&) = delete;
     HANDLE Get() const { return FHandle; }
     bool Valid() const { return FHandle != INVALID_HANDLE_VALUE; }
+    void Close() {
+        if (FHandle != INVALID_HANDLE_VALUE) CloseHandle(FHandle);
+        FHandle = INVALID_HANDLE_VALUE;
+    }
 
 private:
     HANDLE FHandle;
@@ -124,7 +128,7 @@ void NewKey(const std::string& privatePath) {
     try {
         WriteAll(file.Get(), pair->PrivateKeyText + "\r\n", privatePath);
     } catch (const EFailed&) {
-        CloseHandle(file.Get());
+        file.Close();
         DeleteFileA(privatePath.c_str());
         throw;
     }
@@ -157,7 +161,6 @@ void ReplaceFile(const std::string& path, const std::string& content) {
 }
 
 void Sign(const std::string& privatePath, const std::string& versionsPath, const std::string& packagePath) {
-    std::string privateKey = ReadWholeFile(privatePath, kMaxKeyFileSize, "private key file");
     const std::string versions = ReadWholeFile(versionsPath, kMaxVersionsFileSize, "versions file");
     WIN32_FILE_ATTRIBUTE_DATA package;
     if (!GetFileAttributesExA(packagePath.c_str(), GetFileExInfoStandard, &package))
@@ -167,10 +170,11 @@ void Sign(const std::string& privatePath, const std::string& versionsPath, const
     const std::optional<TSha256Digest> digest = Sha256File(packagePath);
     if (!digest) FailWithSystemError("cannot read the package " + packagePath);
     const int64_t packageSize = (static_cast<int64_t>(package.nFileSizeHigh) << 32) | package.nFileSizeLow;
+    std::string privateKey = ReadWholeFile(privatePath, kMaxKeyFileSize, "private key file");
 
     const TSignedVersions signedVersions = SignVersionsText(versions, privateKey, *digest, packageSize);
     SecureZeroMemory(privateKey.data(), privateKey.size());
-    if (!signedVersions.Error.empty()) throw EFailed{versionsPath + ": " + signedVersions.Error};
+    if (!signedVersions.Error.empty()) throw EFailed{signedVersions.Error};
     ReplaceFile(versionsPath, signedVersions.Text);
 }
 
