@@ -141,7 +141,7 @@ void TNumBarButton::MouseDown(TMouseButton b, TShiftState s, int x, int y) {
         if (FBar->FDragState == -1) FBar->StartDrag(b, x + Left(), y + Top(), 0);
         return;
     }
-    if (FBar->TabStop) FBar->SetFocus();
+    if (FBar->TabStop()) FBar->SetFocus();
     FDown = true;
     QuickRepaint();
     Step();
@@ -398,7 +398,7 @@ void TNumBar::StartDrag(TMouseButton b, int x, int y, int grab) {
         FRelative.Start(FPosition);
         if (LinkedNumBar) LinkedNumBar->LinkedDragStarted();
     }
-    if (TabStop) SetFocus();
+    if (TabStop()) SetFocus();
     SetMouseCapture(true);
     FDragState = b == TMouseButton::mbLeft ? 0 : b == TMouseButton::mbRight ? 1 : 2;
     FKnob->QuickRepaint();
@@ -482,14 +482,14 @@ LRESULT TNumBar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_SETFOCUS:
             FKeyUsed = false;
-            if (TabStop) Invalidate();
+            if (TabStop()) Invalidate();
             break;
         case WM_KILLFOCUS:
             if (FKeyUsed) {
                 FKeyUsed = false;
                 if (OnRelease) OnRelease(this);
             }
-            if (TabStop) Invalidate();
+            if (TabStop()) Invalidate();
             break;
     }
     return TQuickBorderedControl::WndProc(msg, wp, lp);

@@ -105,7 +105,6 @@ public:
     const std::string& Text() const { return FText; }
     void SetText(const std::string& t);
     TBtnFrameStyle FrameStyle = FS_Gol3D;
-    bool TabStop = false;
 
     TNotifyEvent OnChange, OnRelease;
     TSetKnobWidth OnSetKnobWidth;

@@ -186,7 +186,7 @@ struct TSliderGalleryPage {
         Pressed(shown.back().control->Width() / 2, 9);
         Bar(10, 340, 200, 20, 100, nbSlideKnob | nbHideArrows, "100");
         Bar(10, 368, 200, 20, 30, nbSlideKnob | nbHideArrows, "focused");
-        static_cast<TNumBar*>(shown.back().control)->TabStop = true;
+        static_cast<TNumBar*>(shown.back().control)->SetTabStop(true);
         Focused();
         Bar(330, 284, 250, 20, 25, nbSlideKnob, "arrows");
         Bar(330, 312, 250, 20, 75, nbSlideKnob, "left arrow pressed");
