@@ -165,14 +165,20 @@ std::vector<std::string_view> VersionsFileLines(std::string_view content) {
     return lines;
 }
 
+std::string VersionsLineKey(std::string_view line) {
+    const std::string_view text = Trimmed(line);
+    const size_t eq = text.find('=');
+    return eq == std::string_view::npos ? std::string() : AsciiUpper(Trimmed(text.substr(0, eq)));
+}
+
 std::optional<TVersionsFile> ParseVersionsFile(std::string_view content) {
     if (content.size() > kMaxVersionsFileSize) return std::nullopt;
     TVersionsFile file;
     bool firstSigned = true;
     for (const std::string_view line : VersionsFileLines(content)) {
+        const std::string key = VersionsLineKey(line);
         const std::string_view text = Trimmed(line);
         const size_t eq = text.find('=');
-        const std::string key = eq == std::string_view::npos ? std::string() : AsciiUpper(Trimmed(text.substr(0, eq)));
         const std::string_view value = eq == std::string_view::npos ? std::string_view() : Trimmed(text.substr(eq + 1));
         if (key == kSignatureKey) {
             file.Signature = value;

@@ -116,6 +116,8 @@ std::optional<TVersionsFile> ParseVersionsFile(std::string_view content);
 // Lines as the versions file is read: at LF, CR LF or a lone CR; the text after the last
 // line break is a line too (empty when the content ends in one).
 std::vector<std::string_view> VersionsFileLines(std::string_view content);
+// The key of a versions-file line: before the first "=", trimmed, upper-cased; empty without "=".
+std::string VersionsLineKey(std::string_view line);
 
 // "true" when either offered version is above the installed one; an installed file
 // without a version text counts as "0.0.0.0".

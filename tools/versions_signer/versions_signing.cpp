@@ -6,22 +6,6 @@
 
 namespace {
 
-// The reader's key rule: trimmed of blanks and control characters, cut at the first "=".
-std::string KeyOf(std::string_view line) {
-    const auto trimmed = [](std::string_view t) {
-        while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
-        while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
-        return t;
-    };
-    const std::string_view text = trimmed(line);
-    const size_t eq = text.find('=');
-    if (eq == std::string_view::npos) return {};
-    std::string key(trimmed(text.substr(0, eq)));
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return key;
-}
-
 std::string_view LineBreakOf(std::string_view content) {
     const size_t at = content.find_first_of("\r\n");
     if (at == std::string_view::npos) return "\r\n";
@@ -55,7 +39,7 @@ TSignedVersions SignVersionsText(std::string_view content, std::string_view priv
     const std::string_view lineBreak = LineBreakOf(content);
     std::string text;
     for (const std::string_view line : lines) {
-        const std::string key = KeyOf(line);
+        const std::string key = VersionsLineKey(line);
         if (key == kPackageSha256Key || key == kSignatureKey) continue;
         text.append(line).append(lineBreak);
     }
