@@ -11,33 +11,6 @@ namespace {
 constexpr TColor kBlack = 0;
 constexpr int kFirstDelay = 250, kRepeatDelay = 50;
 
-bool BarStepOf(WORD key, TStepKey& step) {
-    switch (key) {
-        case VK_PRIOR:
-            step = TStepKey::PageBack;
-            return true;
-        case VK_NEXT:
-            step = TStepKey::PageForward;
-            return true;
-        case VK_END:
-            step = TStepKey::End;
-            return true;
-        case VK_HOME:
-            step = TStepKey::Home;
-            return true;
-        case VK_LEFT:
-            step = TStepKey::LineBack;
-            return true;
-        case VK_RIGHT:
-            step = TStepKey::LineForward;
-            return true;
-        case VK_INSERT:
-            step = TStepKey::Middle;
-            return true;
-    }
-    return false;
-}
-
 void StopRepeatOf(void* owner) {
     TQuickTimer* t = RepeatTimer();
     if (t && t->Enabled() && t->OnTimer().self == owner) StopRepeat();
@@ -459,7 +432,7 @@ void TNumBar::EndDrag() {
 void TNumBar::KeyDown(WORD& key, TShiftState s) {
     TQuickBorderedControl::KeyDown(key, s);
     TStepKey step;
-    if (!BarStepOf(key, step)) return;
+    if (!StepKeyOf(key, false, step)) return;
     SetPositionEx(KeyTarget(step, FPosition, FMin, FMax, LineSize, PageSize), true, true, Ends());
     FKeyUsed = true;
     key = 0;
@@ -468,7 +441,7 @@ void TNumBar::KeyDown(WORD& key, TShiftState s) {
 void TNumBar::KeyUp(WORD& key, TShiftState s) {
     TQuickBorderedControl::KeyUp(key, s);
     TStepKey step;
-    if (!BarStepOf(key, step)) return;
+    if (!StepKeyOf(key, false, step)) return;
     FKeyUsed = false;
     if (OnRelease) OnRelease(this);
 }

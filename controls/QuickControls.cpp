@@ -377,3 +377,36 @@ void InstallQuickCursors() {
         if (HCURSOR c = LoadCursorA(m, names[i])) Screen().SetCursors(crSelDown + i, c);
     }
 }
+
+bool StepKeyOf(WORD key, bool upDownArrows, TStepKey& step) {
+    switch (key) {
+        case VK_PRIOR:
+            step = TStepKey::PageBack;
+            return true;
+        case VK_NEXT:
+            step = TStepKey::PageForward;
+            return true;
+        case VK_END:
+            step = TStepKey::End;
+            return true;
+        case VK_HOME:
+            step = TStepKey::Home;
+            return true;
+        case VK_LEFT:
+            step = TStepKey::LineBack;
+            return true;
+        case VK_RIGHT:
+            step = TStepKey::LineForward;
+            return true;
+        case VK_UP:
+            step = TStepKey::LineBack;
+            return upDownArrows;
+        case VK_DOWN:
+            step = TStepKey::LineForward;
+            return upDownArrows;
+        case VK_INSERT:
+            step = TStepKey::Middle;
+            return true;
+    }
+    return false;
+}

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "controls/DragModel.h"
 #include "controls/QuickControlsCore.h"
 #include "platform/canvas.h"
 #include "platform/controls.h"
@@ -126,3 +127,7 @@ constexpr TCursor crSelDown = 128, crSelUpDown = 129, crSelUp = 130;
 // runs when the first quick control is made, callable again after the screen's
 // table was reset.
 void InstallQuickCursors();
+
+// Which step a navigation key asks of a slider or number bar; false for any other key.
+// Up and down count as left and right when upDownArrows is set.
+bool StepKeyOf(WORD key, bool upDownArrows, TStepKey& step);

@@ -8,36 +8,6 @@
 
 namespace {
 
-// Which step a navigation key asks for; false for any other key.
-bool StepKeyOf(WORD key, TStepKey& step) {
-    switch (key) {
-        case VK_PRIOR:
-            step = TStepKey::PageBack;
-            return true;
-        case VK_NEXT:
-            step = TStepKey::PageForward;
-            return true;
-        case VK_END:
-            step = TStepKey::End;
-            return true;
-        case VK_HOME:
-            step = TStepKey::Home;
-            return true;
-        case VK_LEFT:
-        case VK_UP:
-            step = TStepKey::LineBack;
-            return true;
-        case VK_RIGHT:
-        case VK_DOWN:
-            step = TStepKey::LineForward;
-            return true;
-        case VK_INSERT:
-            step = TStepKey::Middle;
-            return true;
-    }
-    return false;
-}
-
 bool ResetClick(TMouseButton b, TShiftState s, const TControl& slider) {
     return (b == TMouseButton::mbRight && !slider.PopupMenu) || (s & ssAlt);
 }
@@ -363,7 +333,7 @@ void TTrackSlider::StopOwnRepeat() {
 void TTrackSlider::KeyDown(WORD& key, TShiftState s) {
     TQuickCustomControl::KeyDown(key, s);
     TStepKey step;
-    if (!CanGetFocus || !StepKeyOf(key, step)) return;
+    if (!CanGetFocus || !StepKeyOf(key, true, step)) return;
     if (!FKeyUsed) {
         FKeyUsed = true;  // a held key repeats; it is one gesture
         BeginGesture();
@@ -376,7 +346,7 @@ void TTrackSlider::KeyDown(WORD& key, TShiftState s) {
 void TTrackSlider::KeyUp(WORD& key, TShiftState s) {
     TQuickCustomControl::KeyUp(key, s);
     TStepKey step;
-    if (!CanGetFocus || !StepKeyOf(key, step)) return;
+    if (!CanGetFocus || !StepKeyOf(key, true, step)) return;
     const bool used = FKeyUsed;
     FKeyUsed = false;
     if (OnRelease) OnRelease(this);

@@ -14,7 +14,7 @@
 #include "controls/BtnFrames.h"
 #include "controls/NumB.h"
 #include "controls/Slider.h"
-#include "platform/png_writer.h"
+#include "tools/gallery/render_png.h"
 
 namespace {
 
@@ -224,41 +224,13 @@ int RenderSliderPage(const std::string& path) {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
 
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = kSliderPageWidth;
-    bi.bmiHeader.biHeight = -kSliderPageHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC dc = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    if (!bmp || !dc) {
-        std::fprintf(stderr, "gallery: cannot create a %dx%d bitmap\n", kSliderPageWidth, kSliderPageHeight);
-        return 1;
-    }
-    HGDIOBJ old = SelectObject(dc, bmp);
-    page.form.PaintHandler(dc);
-    for (TShown& s : page.shown) {
-        if (s.enter) s.enter();
-        RenderControl(*s.control, dc, POINT{s.control->Left(), s.control->Top()});
-        if (s.leave) s.leave();
-    }
-    GdiFlush();
-    const int stride = (kSliderPageWidth * 3 + 3) & ~3;
-    std::vector<BYTE> pixels(static_cast<const BYTE*>(bits),
-                             static_cast<const BYTE*>(bits) + stride * kSliderPageHeight);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bmp);
-    if (!SavePng(path, pixels, kSliderPageWidth, kSliderPageHeight, stride)) {
-        std::fprintf(stderr, "gallery: cannot write %s\n", path.c_str());
-        return 1;
-    }
-    std::printf("gallery: wrote %s (%dx%d)\n", path.c_str(), kSliderPageWidth, kSliderPageHeight);
-    return 0;
+    return RenderToPng(page.form, kSliderPageWidth, kSliderPageHeight, path, [&page](HDC dc) {
+        for (TShown& s : page.shown) {
+            if (s.enter) s.enter();
+            RenderControl(*s.control, dc, POINT{s.control->Left(), s.control->Top()});
+            if (s.leave) s.leave();
+        }
+    });
 }
 
 void ShowSliderPage() {
