@@ -2,7 +2,7 @@
 if(WIN32)
   add_library(dm_main_window STATIC ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp)
   target_link_libraries(dm_main_window PUBLIC dm_main_window_model dm_client_link dm_download_engine
-                        dm_download_store dm_settings_registry dm_error_reply dm_formatting dm_options_dialog vex_std_controls
+                        dm_download_store dm_settings_registry dm_error_reply dm_formatting dm_options_dialog dm_updates vex_std_controls
                         platform_data_protection platform_version_info platform_registry platform_module)
 
   add_executable(VexDownloadManager WIN32 ${CMAKE_CURRENT_LIST_DIR}/program/main.cpp

@@ -38,18 +38,6 @@ std::string OwnProgramPath() {
     return n > 0 && n < MAX_PATH ? std::string(path, n) : std::string();
 }
 
-// Days since 30 December 1899, with the time of day as fraction: the stored date's unit.
-double LocalDateTime() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    FILETIME ft;
-    SystemTimeToFileTime(&now, &ft);
-    const uint64_t ticks = (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;  // 100 ns since 1601
-    constexpr double kTicksPerDay = 864000000000.0;
-    constexpr double kDays1601To1899 = 109205.0;
-    return double(ticks) / kTicksPerDay - kDays1601To1899;
-}
-
 void ReportError(TObject* sender, const std::string& text) {
     try {
         throw std::runtime_error(text);
@@ -165,7 +153,9 @@ void TVexDownloadManagerMainForm::CreateControls() {
     mnuSettings =
         menu.Add("Settings...", [this](TObject* sender) { GuardedPaint(this, [&] { mnuSettingsClick(sender); }); });
     menu.AddSeparator();
-    mnuCheckForUpdates = menu.Add("Check for updates now");
+    mnuCheckForUpdates = menu.Add("Check for updates now", [this](TObject*) {
+        if (FUpdates) FUpdates->CheckForUpdates(false);
+    });
     mnuDeleteOnCompletion = menu.Add("Delete file on completion");
     mnuDeleteOnCompletion->AutoCheck = true;
     mnuDeleteOnCompletion->Checked = true;
@@ -191,7 +181,10 @@ void TVexDownloadManagerMainForm::FormCreate() {
     CreateDirectoryA((p + "Temp\\").c_str(), nullptr);
     CreateDirectoryA((p + "Update\\").c_str(), nullptr);
     DeleteFileA((p + "Update\\downloader.vexinstaller").c_str());
-    DeleteFileA((p + EngineLibraryName + ".RENAMED").c_str());
+    // An engine library moved aside for an update that never happened is put back.
+    const std::string engine = p + EngineLibraryName, renamed = engine + ".RENAMED";
+    if (GetFileAttributesA(engine.c_str()) == INVALID_FILE_ATTRIBUTES) MoveFileA(renamed.c_str(), engine.c_str());
+    DeleteFileA(renamed.c_str());
 
     if (!FEngine.Load(p)) {
         MessageDlg(EngineLoadFailedMessage, "", MB_ICONERROR | MB_OK);
@@ -204,6 +197,22 @@ void TVexDownloadManagerMainForm::FormCreate() {
         FAccount2 = TDownloadEngine::ReadAccount(FEngineInstance, EC_SecondAccount);
     }
     FCreated = true;
+    TUpdateContext updates;
+    updates.Engine = &FEngine;
+    updates.Window = Handle();
+    updates.CheckedMessage = WM_DM_UPDATECHECKED;
+    updates.Folder = p;
+    updates.ProgramPath = OwnProgramPath();
+    updates.Account1 = FAccount1;
+    updates.Account2 = FAccount2;
+    updates.Settings = FSettings.get();
+    updates.Message = [this](const std::string& text, TMessageKind kind) { return Message(text, kind); };
+    updates.AddDownload = [this](const TDownloadRequest& request) { AddDownload(request, true); };
+    updates.BroadcastCloseForUpdate = [this] {
+        if (FLink) FLink->BroadcastCloseForUpdate();
+    };
+    updates.Close = [this] { Close(); };
+    FUpdates = std::make_unique<TUpdateCheck>(std::move(updates));
 
     FLink = std::make_unique<TDownloadManager>(Handle(), FSetup.HeartbeatKey);
     FLink->OnLinkError = [this](const std::string& text) { ReportError(this, text); };
@@ -226,6 +235,7 @@ void TVexDownloadManagerMainForm::FormDestroy() {
     if (!FCreated) return;  // the stored list and settings keep what they had
     if (FLink) FLink->Heartbeat(true);
     SaveDownloads();
+    FUpdates.reset();
     if (FEngineInstance) FEngine.ReleaseInstance(FEngineInstance);
     FEngineInstance = nullptr;
     FEngine.Unload();
@@ -353,6 +363,9 @@ LRESULT TVexDownloadManagerMainForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             GuardedPaint(this, [&] { RestoreBounds(); });
             return 0;
         case WM_DM_UPDATECHECKED:
+            GuardedPaint(this, [&] {
+                if (FUpdates) FUpdates->Checked(static_cast<int32_t>(wp));
+            });
             return 0;
         case WM_DM_PROGRESS:
             GuardedPaint(this, [&] { FModel->ApplyProgress(); });
@@ -414,6 +427,8 @@ TMessageAnswer TVexDownloadManagerMainForm::Message(const std::string& text, TMe
     UINT flags = MB_ICONERROR | MB_OK;
     if (kind == TMessageKind::ConfirmOkCancel) flags = MB_ICONQUESTION | MB_OKCANCEL;
     if (kind == TMessageKind::ConfirmYesNoCancel) flags = MB_ICONQUESTION | MB_YESNOCANCEL;
+    if (kind == TMessageKind::ConfirmYesNo) flags = MB_ICONQUESTION | MB_YESNO;
+    if (kind == TMessageKind::Information) flags = MB_ICONINFORMATION | MB_OK;
     switch (MessageDlg(text, "", flags)) {
         case IDYES:
             return TMessageAnswer::Yes;
@@ -450,13 +465,21 @@ bool TVexDownloadManagerMainForm::AddCompletedSetting() { return FSettings->GetB
 
 bool TVexDownloadManagerMainForm::AutoCloseChecked() { return chkAutoClose->Checked; }
 
-void TVexDownloadManagerMainForm::SelfUpdateHandOff(const TDownload&) {}
+std::optional<std::string> TVexDownloadManagerMainForm::CheckUpdatePackage(const TDownload& item) {
+    return FUpdates ? FUpdates->CheckPackage(item) : std::optional<std::string>(UpdateNotVerifiedMessage);
+}
+
+void TVexDownloadManagerMainForm::SelfUpdateHandOff(const TDownload&) {
+    if (FUpdates) FUpdates->HandOff();
+}
 
 double TVexDownloadManagerMainForm::DaysSinceUpdateCheck() {
     return LocalDateTime() - FSettings->GetInt("Last update check");
 }
 
-void TVexDownloadManagerMainForm::UpdateCheckDue() {}
+void TVexDownloadManagerMainForm::UpdateCheckDue() {
+    if (FUpdates) FUpdates->CheckForUpdates(true);
+}
 
 // --- the engine
 

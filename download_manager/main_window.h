@@ -11,6 +11,7 @@
 #include "download_manager/main_window_model.h"
 #include "download_manager/options_dialog.h"
 #include "download_manager/settings.h"
+#include "download_manager/updates.h"
 #include "platform/controls.h"
 #include "platform/list_view.h"
 #include "platform/menus.h"
@@ -59,6 +60,7 @@ public:
     // Made once at start-up after the window; "Settings..." does nothing before.
     void CreateOptionsDlg();
     TOptionsDlg* OptionsDlg() { return FOptionsDlg.get(); }
+    TUpdateCheck* Updates() { return FUpdates.get(); }
     // The tick the window believes it is; tests move it forward.
     void SetClockOffset(uint32_t ms) { FClockOffset = ms; }
 
@@ -122,6 +124,7 @@ private:
     void Heartbeat() override;
     bool AddCompletedSetting() override;
     bool AutoCloseChecked() override;
+    std::optional<std::string> CheckUpdatePackage(const TDownload& item) override;
     void SelfUpdateHandOff(const TDownload& item) override;
     double DaysSinceUpdateCheck() override;
     void UpdateCheckDue() override;
@@ -158,4 +161,5 @@ private:
     uint32_t FClockOffset = 0;
     bool FCreated = false;                     // FormCreate got past the engine
     std::unique_ptr<TOptionsDlg> FOptionsDlg;  // goes before the window it is centred on
+    std::unique_ptr<TUpdateCheck> FUpdates;
 };

@@ -342,6 +342,16 @@ void TMainWindowModel::DownloadEnded(bool autoStartNext, bool allowAutoClose, ui
         if (FFiles.Rename(item.Destination, target)) item.Destination = target;
     }
     if (status == dsPaused) item.DoneBytes = PausedDoneBytes(position, maximum, item.TotalSize);
+    // An update package that is not the one the signed versions file describes fails here,
+    // so that it is deleted below like any failed download and never reaches the installer.
+    std::optional<std::string> packageRefused;
+    if (status == dsFinished && item.HasFlag(dfSelfUpdate)) {
+        packageRefused = FView.CheckUpdatePackage(item);
+        if (packageRefused) {
+            status = dsFailed;
+            item.Error = *packageRefused;
+        }
+    }
     if (status == dsFailed && item.Error.empty()) {
         ApplyErrorReply(item, FFiles.Exists(item.Destination) ? FFiles.FirstLine(item.Destination) : std::nullopt);
         if (item.ErrorCode == 503) FView.Message(ServiceUnavailableMessage, TMessageKind::Error);
@@ -364,6 +374,7 @@ void TMainWindowModel::DownloadEnded(bool autoStartNext, bool allowAutoClose, ui
         FList.Insert(std::move(ended));
     }
 
+    if (packageRefused) FView.Message(*packageRefused, TMessageKind::Error);
     if (finishedUpdate &&
         FView.Message(SelfUpdateConfirmMessage, TMessageKind::ConfirmOkCancel) == TMessageAnswer::Ok) {
         FView.SelfUpdateHandOff(*finishedUpdate);

@@ -22,9 +22,11 @@
 
 // The three message boxes the logic shows.
 enum class TMessageKind {
-    Error,              // error icon, OK
-    ConfirmOkCancel,    // confirmation icon, OK and Cancel
-    ConfirmYesNoCancel  // confirmation icon, Yes, No and Cancel
+    Error,               // error icon, OK
+    ConfirmOkCancel,     // confirmation icon, OK and Cancel
+    ConfirmYesNoCancel,  // confirmation icon, Yes, No and Cancel
+    ConfirmYesNo,        // confirmation icon, Yes and No
+    Information          // information icon, OK
 };
 enum class TMessageAnswer { Ok, Cancel, Yes, No };
 
@@ -81,6 +83,9 @@ public:
 
     virtual bool AddCompletedSetting() = 0;  // setting "Add completed"
     virtual bool AutoCloseChecked() = 0;     // "Close when downloads are done"
+    // Asked when an update package has finished downloading: the reason it must not be
+    // installed (it then fails and is deleted), or nullopt when it may.
+    virtual std::optional<std::string> CheckUpdatePackage(const TDownload& item) = 0;
     // A finished update package the user agreed to install; the program then closes.
     virtual void SelfUpdateHandOff(const TDownload& item) = 0;
     // Days since the stored "Last update check", with fraction.

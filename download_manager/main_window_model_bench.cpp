@@ -37,6 +37,7 @@ public:
     void Heartbeat() override {}
     bool AddCompletedSetting() override { return true; }
     bool AutoCloseChecked() override { return false; }
+    std::optional<std::string> CheckUpdatePackage(const TDownload&) override { return std::nullopt; }
     void SelfUpdateHandOff(const TDownload&) override {}
     double DaysSinceUpdateCheck() override { return 0; }
     void UpdateCheckDue() override {}

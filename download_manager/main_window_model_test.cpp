@@ -32,6 +32,7 @@ public:
     bool AddCompleted = true, AutoClose = false;
     double DaysSinceCheck = 0;
     std::vector<TDownload> HandedOff;
+    std::optional<std::string> PackageRefusal;
     std::mutex PostLock;  // the engine thread posts in the threaded test
 
     void SetNameText(const std::string& text) override { Name = text; }
@@ -69,6 +70,7 @@ public:
     void Heartbeat() override { ++Heartbeats; }
     bool AddCompletedSetting() override { return AddCompleted; }
     bool AutoCloseChecked() override { return AutoClose; }
+    std::optional<std::string> CheckUpdatePackage(const TDownload&) override { return PackageRefusal; }
     void SelfUpdateHandOff(const TDownload& item) override { HandedOff.push_back(item); }
     double DaysSinceUpdateCheck() override { return DaysSinceCheck; }
     void UpdateCheckDue() override { ++UpdateChecks; }
@@ -699,6 +701,21 @@ TEST_F(MainWindowModel, SelfUpdateAsksBeforeHandingOff) {
             EXPECT_EQ(v.Broadcasts, 1);
         }
     }
+}
+
+TEST_F(MainWindowModel, ARefusedUpdatePackageFailsIsDeletedAndIsNeverHandedOff) {
+    view.PackageRefusal = "The update package is not the one that was offered.";
+    model.AddDownload(Request("Update", dfSelfUpdate), true);
+    files.Content["C:\\dl\\Update.zip.part"] = "PK";
+    model.DownloadEnded(true, true, dsFinished);
+    ASSERT_EQ(view.Messages.size(), 1u);  // the reason, and no question to close
+    EXPECT_EQ(view.Messages[0].first, *view.PackageRefusal);
+    EXPECT_EQ(view.Messages[0].second, TMessageKind::Error);
+    EXPECT_TRUE(view.HandedOff.empty());
+    EXPECT_EQ(files.Content.count("C:\\dl\\Update.zip"), 0u);
+    ASSERT_EQ(model.List().Count(), 1);
+    EXPECT_EQ(model.List().Item(0)->Status, dsFailed);
+    EXPECT_EQ(view.Broadcasts, 0);
 }
 
 TEST_F(MainWindowModel, InstallRunsAfterACompleteDownload) {

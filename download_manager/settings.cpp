@@ -4,6 +4,11 @@
 #include <cmath>
 
 const char* const MySettingsKey = "Software\\Quorvane\\Vex Download Manager";
+const char* const UpdateServiceSetting = "Update service";
+const char* const UpdatePackageServiceSetting = "Update package service";
+const char* const UpdatePublicKeySetting = "Update public key";
+const char* const DefaultUpdateService = "https://downloads.quorvane.com/service/files";
+const char* const DefaultUpdatePackageService = "https://downloads.quorvane.com/service/updates";
 
 std::unique_ptr<TSetting> CreateSetting(const std::string& name, TSettingKind kind) {
     switch (kind) {
@@ -521,4 +526,7 @@ TMySettings::TMySettings(std::shared_ptr<TSettingsRegistry> registry, std::strin
     DeclareInt("Window\\Width", 340);
     DeclareInt("Window\\Height", 375);
     DeclareInt("Last update check", 0);
+    DeclareString(UpdateServiceSetting, DefaultUpdateService);
+    DeclareString(UpdatePackageServiceSetting, DefaultUpdatePackageService);
+    DeclareString(UpdatePublicKeySetting, "");
 }

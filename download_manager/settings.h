@@ -323,6 +323,13 @@ private:
 };
 
 extern const char* const MySettingsKey;
+// Where the update check asks, and the key its versions file must be signed with (the
+// built-in one when empty).
+extern const char* const UpdateServiceSetting;         // base address for freely available files
+extern const char* const UpdatePackageServiceSetting;  // base address of the update package
+extern const char* const UpdatePublicKeySetting;
+extern const char* const DefaultUpdateService;
+extern const char* const DefaultUpdatePackageService;
 
 // The manager's own collection; the base key is injectable so tests keep to keys of their own.
 class TMySettings : public TRegSettings {

@@ -101,14 +101,24 @@ int32_t __stdcall Command(Instance* self, int32_t code, int32_t zero, int32_t p2
     return 0;
 }
 
+// "copy:<path>?..." stands for the file at path on a server; empty for other addresses.
+std::string CopySource(const char* url) {
+    const std::string text = Bounded(url);
+    if (text.rfind("copy:", 0) != 0) return {};
+    return text.substr(5, text.find('?') == std::string::npos ? std::string::npos : text.find('?') - 5);
+}
+
+// The file is the URL's text, or a copy of the file a "copy:" address names (0 when there is none).
 int32_t __stdcall DownloadFile(Instance* self, const char* url, const char* file) {
     Record("downloadfile " + Bounded(url) + " " + Bounded(file));
-    FILE* f = std::fopen(file, "wb");
-    if (f) {
+    int32_t result = 0;
+    if (const std::string source = CopySource(url); !source.empty()) {
+        result = CopyFileA(source.c_str(), file, FALSE) ? 1 : 0;
+    } else if (FILE* f = std::fopen(file, "wb")) {
         std::fputs(url, f);
         std::fclose(f);
+        result = 1;
     }
-    const int32_t result = f ? 1 : 0;
     self->Run([self, result] { self->Emit(3, result); });
     return result;
 }
@@ -171,6 +181,19 @@ int32_t __stdcall BeginDownload(Instance* self, const char* url, const char* fil
         id = self->NextId++;
         self->RunningId = id;
         self->StopCode = -1;
+    }
+    if (const std::string source = CopySource(url); !source.empty()) {
+        // Comes whole from the named file, which ends the download complete.
+        const auto size = static_cast<int32_t>(FileSize(source.c_str()));
+        const std::string path = Bounded(file);
+        self->Run([self, source, path, size] {
+            self->Emit(1, 0);
+            self->Emit(4, size);
+            const bool copied = CopyFileA(source.c_str(), path.c_str(), FALSE) != 0;
+            self->Emit(2, size);
+            self->Emit(3, copied ? 1 : 0);
+        });
+        return id;
     }
     const int64_t full = UrlNumber(url, "size=", total > 0 ? static_cast<int32_t>(total) : 300);
     const int32_t size = static_cast<int32_t>(full > existing ? full - existing : 0);
