@@ -4,6 +4,8 @@
 //   host TEXT  type TEXT into the settings dialog's host field, after what is there
 //   clear      empty the host field, as select-all and Delete would
 //   cancel     press Escape in the settings dialog
+//   updates    press Options and choose "Check for updates now"
+//   answer yes|no|ok|cancel   press that button in the message box the manager shows
 // Ends with 0 once the window it needs was there, 1 otherwise.
 #include <windows.h>
 
@@ -58,15 +60,29 @@ void Key(HWND to, WORD key) {
 
 int main(int argc, char** argv) {
     const std::string step = argc > 1 ? argv[1] : "";
-    if (step == "settings") {
+    if (step == "settings" || step == "updates") {
         HWND options = Child(WaitForWindow(ManagerCaption), "Button", "Options");
         if (!options) return 1;
         PostMessageA(options, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
         Sleep(500);  // the menu opens on the manager's own time
-        // Clear, Add completed items, Close when done, Settings... (separators are passed over).
-        for (int i = 0; i < 4; ++i) Key(options, VK_DOWN);
+        // Clear, Add completed items, Close when done, Settings..., Check for updates now
+        // (separators are passed over).
+        const int downs = step == "settings" ? 4 : 5;
+        for (int i = 0; i < downs; ++i) Key(options, VK_DOWN);
         Key(options, VK_RETURN);
-        return WaitForWindow(SettingsCaption) ? 0 : 1;
+        return step == "updates" || WaitForWindow(SettingsCaption) ? 0 : 1;
+    }
+    if (step == "answer" && argc > 2) {
+        const std::string button = argv[2];
+        const WPARAM id = button == "yes" ? IDYES : button == "no" ? IDNO : button == "cancel" ? IDCANCEL : IDOK;
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(50)) {
+            if (HWND box = FindWindowA("#32770", nullptr); box && IsWindowVisible(box)) {
+                PostMessageA(box, WM_COMMAND, id, 0);
+                return 0;
+            }
+        }
+        std::fprintf(stderr, "manager_driver: no message box\n");
+        return 1;
     }
     HWND dialog = WaitForWindow(SettingsCaption);
     HWND host = Child(dialog, "Edit");
@@ -79,7 +95,7 @@ int main(int argc, char** argv) {
     } else if (step == "cancel") {
         Key(host, VK_ESCAPE);
     } else {
-        std::fprintf(stderr, "usage: manager_driver settings | host TEXT | clear | cancel\n");
+        std::fprintf(stderr, "usage: manager_driver settings | host TEXT | clear | cancel | updates | answer BUTTON\n");
         return 2;
     }
     Sleep(200);

@@ -1,10 +1,12 @@
-// window_shot.exe CAPTION FILE [WAIT_MS]: waits for a top-level window with that caption,
-// brings it to the front and writes what the screen shows of it to FILE as PNG.
+// window_shot.exe CAPTION FILE [WAIT_MS]: waits for a top-level window with that caption (or,
+// written "class:NAME", of that window class), brings it to the front and writes what the
+// screen shows of it to FILE as PNG.
 #include <windows.h>
 #include <objbase.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/png_writer.h"
@@ -17,7 +19,8 @@ int main(int argc, char** argv) {
     const DWORD wait = argc > 3 ? static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)) : 10000;
     HWND window = nullptr;
     for (DWORD start = GetTickCount(); !window && GetTickCount() - start < wait; Sleep(100))
-        window = FindWindowA(nullptr, argv[1]);
+        window =
+            std::strncmp(argv[1], "class:", 6) == 0 ? FindWindowA(argv[1] + 6, nullptr) : FindWindowA(nullptr, argv[1]);
     if (!window) {
         std::fprintf(stderr, "window_shot: no window \"%s\" within %lu ms\n", argv[1],
                      static_cast<unsigned long>(wait));
