@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "download_manager/main_window.h"
 #include "download_manager/test_process.h"
@@ -23,13 +21,6 @@ namespace {
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 TEST(ManagerWithEngine, RequestsAreDownloadedInstalledAndReported) {
@@ -69,11 +60,11 @@ TEST(ManagerWithEngine, RequestsAreDownloadedInstalledAndReported) {
         EXPECT_EQ(form.DownloadList->Item(1).SubItems[1], "finished");
         EXPECT_EQ(form.DownloadList->Item(2).SubItems[1], "finished");
     }
-    EXPECT_EQ(ReadAll(folder + "Content\\Kit\\notes.txt"), "two files\n");
+    EXPECT_EQ(ReadWholeFile(folder + "Content\\Kit\\notes.txt"), "two files\n");
     EXPECT_EQ(std::filesystem::file_size(folder + "Content\\Kit\\kick.wav"), 256u * 64u);
     EXPECT_FALSE(std::filesystem::exists(folder + "pack.zip"));  // deleted when done
     EXPECT_FALSE(std::filesystem::exists(folder + "pack.zip.part"));
-    EXPECT_EQ(ReadAll(folder + "small.bin"), ReadAll(www + "/small"));
+    EXPECT_EQ(ReadWholeFile(folder + "small.bin"), ReadWholeFile(www + "/small"));
     EXPECT_FALSE(std::filesystem::exists(folder + "missing.bin"));
 
     SetMessageDlgHook({});

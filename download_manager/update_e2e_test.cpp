@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "companions/download_engine/zip_test_archive.h"
@@ -29,17 +27,6 @@ namespace {
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -89,18 +76,18 @@ TEST(Update, IsOfferedDownloadedInstalledAndTheLaterVersionStarts) {
         ASSERT_TRUE(CopyFileA((bin + file).c_str(), (folder + file).c_str(), FALSE)) << file;
 
     // The service: a package with the later program and a note, and its signed description.
-    const std::string later = ReadAll(bin + "next_version\\VexDownloadManager.exe");
+    const std::string later = ReadWholeFile(bin + "next_version\\VexDownloadManager.exe");
     ASSERT_FALSE(later.empty());
     const std::string package = MakeTestZip({{"VexDownloadManager.exe", later}, {"Docs/whatsnew.txt", "1.3\n"}});
     const auto keys = MakeEcdsaP256KeyPair();
     ASSERT_TRUE(keys);
-    const TSignedVersions versions =
-        SignVersionsText("VexDownload.dll=0.0.0.1\r\nVexDownloadManager.exe=1.3.0.0\r\nFILESIZE=" +
-                             std::to_string(package.size()) + "\r\n",
-                         keys->PrivateKeyText, *Sha256(package), static_cast<int64_t>(package.size()));
+    const TSignedVersions versions = SignVersionsText(
+        "VexDownload.dll=0.0.0.1\r\nVexDownloadManager.exe=1.3.0.0\r\nFILESIZE=" + std::to_string(package.size()) +
+            "\r\n",
+        keys->PrivateKeyText, *Sha256(package), static_cast<int64_t>(package.size()));
     ASSERT_EQ(versions.Error, "");
-    WriteAll(www + "/versions.txt", versions.Text);
-    WriteAll(www + "/package.bin", package);
+    WriteWholeFile(www + "/versions.txt", versions.Text);
+    WriteWholeFile(www + "/package.bin", package);
 
     const std::string server = "http://127.0.0.1:" + port + "/";
     {
@@ -158,10 +145,10 @@ TEST(Update, IsOfferedDownloadedInstalledAndTheLaterVersionStarts) {
     HWND restarted = nullptr;
     ASSERT_TRUE(PumpMessagesUntil(
         [&] { return ManagerRunning(lastTime, restarted) && StatusText(restarted) == "version 1.3"; }, 30000))
-        << ReadAll(folder + "vexinstaller.log");
+        << ReadWholeFile(folder + "vexinstaller.log");
     EXPECT_EQ(FileVersionString(program), "1.3.0.0");
-    EXPECT_EQ(ReadAll(folder + "Docs\\whatsnew.txt"), "1.3\n");
-    EXPECT_EQ(ReadAll(folder + "small.bin"), ReadAll(www + "/small"));
+    EXPECT_EQ(ReadWholeFile(folder + "Docs\\whatsnew.txt"), "1.3\n");
+    EXPECT_EQ(ReadWholeFile(folder + "small.bin"), ReadWholeFile(www + "/small"));
     EXPECT_TRUE(Exists(folder + "VexDownload.dll"));
     EXPECT_FALSE(Exists(folder + "VexDownload.dll.RENAMED"));
     EXPECT_FALSE(Exists(folder + "Update\\downloader.vexinstaller"));  // the later program cleared it

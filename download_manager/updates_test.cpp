@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,13 +23,6 @@ namespace {
 // What the program is and what the stand-in engine says it is.
 constexpr const char* kInstalledProgram = "1.2.0.0";
 constexpr const char* kInstalledEngine = "0.9.3.1";
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::string& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -86,13 +78,13 @@ protected:
     // Puts a package and its versions file, signed with the test key, on the stand-in server.
     void Publish(const std::string& engine, const std::string& program, const std::string& package = "PK-new-files",
                  const std::string& extraLines = "") {
-        WriteAll(Server + "package.zip", package);
+        WriteWholeFile(Server + "package.zip", package);
         const std::string text = "VexDownload.dll=" + engine + "\r\nVexDownloadManager.exe=" + program +
                                  "\r\nFileSize=" + std::to_string(package.size()) + "\r\n" + extraLines;
         const TSignedVersions signed_ =
             SignVersionsText(text, Keys.PrivateKeyText, *Sha256(package), static_cast<int64_t>(package.size()));
         ASSERT_EQ(signed_.Error, "");
-        WriteAll(Server + "versions.txt", signed_.Text);
+        WriteWholeFile(Server + "versions.txt", signed_.Text);
     }
 
     // Runs a check and waits for its end.
@@ -171,7 +163,7 @@ TEST_F(Updates, OnlyANewerProgramOrEngineIsOffered) {
 
 TEST_F(Updates, NothingIsOfferedFromAVersionsFileThatIsNotSignedWithTheKey) {
     Publish("9.0.0.0", "9.0.0.0");
-    const std::string good = ReadAll(Server + "versions.txt");
+    const std::string good = ReadWholeFile(Server + "versions.txt");
     struct TCase {
         const char* What;
         std::string Content;
@@ -183,7 +175,7 @@ TEST_F(Updates, NothingIsOfferedFromAVersionsFileThatIsNotSignedWithTheKey) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
-        WriteAll(Server + "versions.txt", c.Content);
+        WriteWholeFile(Server + "versions.txt", c.Content);
         Open();
         Shown.clear();
         Check(c.Silent);
@@ -197,7 +189,7 @@ TEST_F(Updates, NothingIsOfferedFromAVersionsFileThatIsNotSignedWithTheKey) {
         Form.reset();
     }
     // The same file is offered under the key it was signed with, and nothing under another.
-    WriteAll(Server + "versions.txt", good);
+    WriteWholeFile(Server + "versions.txt", good);
     {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(Setup.SettingsKey, true));
@@ -249,11 +241,11 @@ TEST_F(Updates, AnAcceptedOfferIsDownloadedCheckedAndHandedToTheInstaller) {
         << calls;
     ASSERT_TRUE(PumpMessagesUntil([&] { return Exists(Folder + "vexinstaller.exe.args"); }, 5000));
     // The shell puts a blank between the program and the parameter text, which starts with one.
-    EXPECT_EQ(ReadAll(Folder + "vexinstaller.exe.args"),
+    EXPECT_EQ(ReadWholeFile(Folder + "vexinstaller.exe.args"),
               "  \"" + Folder +
                   "Update\\downloader.vexinstaller\" -invisible -startfile \"updates_test.exe\" -wait 700 -vexpath \"" +
                   Folder + "\"");
-    EXPECT_EQ(ReadAll(Folder + "Update\\downloader.vexinstaller"), package);
+    EXPECT_EQ(ReadWholeFile(Folder + "Update\\downloader.vexinstaller"), package);
     EXPECT_TRUE(Exists(Folder + "Update\\downloader.vexinstaller.versions"));
     EXPECT_FALSE(Exists(Folder + "VexDownload.dll"));
     EXPECT_TRUE(Exists(Folder + "VexDownload.dll.RENAMED"));
@@ -274,7 +266,7 @@ TEST_F(Updates, APackageThatDiffersFromTheSignedOneIsDeletedAndNeverHandedOff) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
         Publish("0.9.3.2", kInstalledProgram, std::string(5000, 'p'));
-        WriteAll(Server + "package.zip", c.Served);
+        WriteWholeFile(Server + "package.zip", c.Served);
         Open();
         Answer = IDYES;
         Shown.clear();
