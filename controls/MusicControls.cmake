@@ -1,0 +1,8 @@
+# The piano keyboard control.
+if(WIN32)
+  add_library(quick_music_controls STATIC ${CMAKE_CURRENT_LIST_DIR}/MusicControls.cpp)
+  target_link_libraries(quick_music_controls PUBLIC quick_controls quick_btnframes controls_bmplists vex_quick_lists
+                        quick_kb_layout)
+  vex_add_gtest(MusicControls_test DISPLAY SOURCES ${CMAKE_CURRENT_LIST_DIR}/MusicControls_test.cpp
+                LIBS quick_music_controls)
+endif()
