@@ -20,6 +20,7 @@
 #include "platform/controls.h"
 #include "platform/png_writer.h"
 #include "tools/gallery/render_png.h"
+#include "tools/gallery/keyboard_page.h"
 #include "tools/gallery/slider_page.h"
 
 namespace {
@@ -336,8 +337,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             break;
         }
     }
-    if (page != "controls" && page != "wheels" && page != "sliders") {
-        std::fprintf(stderr, "usage: gallery [--page controls|wheels|sliders] [--png FILE]\n");
+    if (page != "controls" && page != "wheels" && page != "sliders" && page != "keyboard") {
+        std::fprintf(stderr, "usage: gallery [--page controls|wheels|sliders|keyboard] [--png FILE]\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -352,7 +353,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             Application().Run();
         }
     };
-    if (page == "sliders") {
+    if (page == "keyboard") {
+        if (png.empty())
+            ShowKeyboardPage();
+        else
+            rc = RenderKeyboardPage(png);
+    } else if (page == "sliders") {
         if (png.empty())
             ShowSliderPage();
         else
