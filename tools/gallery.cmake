@@ -1,10 +1,12 @@
 if(WIN32)
   add_executable(gallery WIN32 ${CMAKE_CURRENT_LIST_DIR}/gallery/gallery.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/gallery/slider_page.cpp
-                 ${CMAKE_CURRENT_LIST_DIR}/gallery/keyboard_page.cpp)
+                 ${CMAKE_CURRENT_LIST_DIR}/gallery/keyboard_page.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/gallery/forms_page.cpp)
   target_link_libraries(gallery PRIVATE quick_common_controls quick_wheels quick_btnframes controls_dibmp quick_slider
                         quick_numb
                         quick_music_controls
+                        quick_wp_controls
                         platform_png_writer)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     vex_add_test(NAME gallery.png
@@ -20,5 +22,10 @@ if(WIN32)
     vex_add_test(NAME gallery-keyboard.png
                  COMMAND ${CMAKE_CURRENT_LIST_DIR}/gallery/check_png.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                          $<TARGET_FILE:gallery> ${CMAKE_BINARY_DIR}/gallery-keyboard-test.png 860 380 --page keyboard)
+    vex_add_test(NAME gallery-forms.png
+                 COMMAND ${CMAKE_CURRENT_LIST_DIR}/gallery/check_png.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                         $<TARGET_FILE:gallery> ${CMAKE_BINARY_DIR}/gallery-forms-test.png 860 360 --page forms)
+    # Its picture is taken from the screen.
+    set_tests_properties(gallery-forms.png PROPERTIES RESOURCE_LOCK display)
   endif()
 endif()

@@ -20,6 +20,7 @@
 #include "platform/controls.h"
 #include "platform/png_writer.h"
 #include "tools/gallery/render_png.h"
+#include "tools/gallery/forms_page.h"
 #include "tools/gallery/keyboard_page.h"
 #include "tools/gallery/slider_page.h"
 
@@ -337,8 +338,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             break;
         }
     }
-    if (page != "controls" && page != "wheels" && page != "sliders" && page != "keyboard") {
-        std::fprintf(stderr, "usage: gallery [--page controls|wheels|sliders|keyboard] [--png FILE]\n");
+    if (page != "controls" && page != "wheels" && page != "sliders" && page != "keyboard" && page != "forms") {
+        std::fprintf(stderr, "usage: gallery [--page controls|wheels|sliders|keyboard|forms] [--png FILE]\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -353,7 +354,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             Application().Run();
         }
     };
-    if (page == "keyboard") {
+    if (page == "forms") {
+        if (png.empty())
+            ShowFormsPage();
+        else
+            rc = RenderFormsPage(png);
+    } else if (page == "keyboard") {
         if (png.empty())
             ShowKeyboardPage();
         else
