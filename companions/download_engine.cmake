@@ -18,13 +18,17 @@ if(NOT WIN32)
 endif()
 
 if(WIN32)
+  # The archive read from a file and folder removal, shared with the installer program.
+  add_library(dl_package_files STATIC ${CMAKE_CURRENT_LIST_DIR}/download_engine/package_files.cpp)
+  target_link_libraries(dl_package_files PUBLIC dl_zip)
+
   add_library(VexDownload SHARED
     ${CMAKE_CURRENT_LIST_DIR}/download_engine/engine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/download_engine/transfer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/download_engine/install.cpp
     ${CMAKE_CURRENT_LIST_DIR}/download_engine/VexDownload.rc)
   vex_windows_dll(VexDownload ${CMAKE_CURRENT_LIST_DIR}/download_engine/VexDownload.def)
-  target_link_libraries(VexDownload PRIVATE dl_zip dl_http_rules platform_data_protection winhttp)
+  target_link_libraries(VexDownload PRIVATE dl_package_files dl_http_rules platform_data_protection winhttp)
   vex_check_exports(VexDownload addinstance)
 
   vex_add_gtest(download_engine_lib_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/download_engine/engine_test.cpp
