@@ -10,16 +10,18 @@ namespace {
 
 class TSystemFiles : public TInstallFileSystem {
 public:
-    bool Exists(const std::string& path) override { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    bool Exists(const std::string& path) override {
+        return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
     bool IsFolder(const std::string& path) override {
         const DWORD a = GetFileAttributesA(path.c_str());
         return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
     }
     bool MakeFolder(const std::string& path) override { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
-    bool MoveFile(const std::string& from, const std::string& to) override {
+    bool Rename(const std::string& from, const std::string& to) override {
         return MoveFileExA(from.c_str(), to.c_str(), 0) != 0;
     }
-    bool DeleteFile(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+    bool RemoveFile(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
     bool RemoveFolder(const std::string& path) override { return RemoveDirectoryA(path.c_str()) != 0; }
 };
 
@@ -101,10 +103,12 @@ std::string InstallPackage(HANDLE package, const std::string& programFolder) {
         return "failed: " + placed.Failure + "; every file put back as it was" +
                (placed.UndoFailures.empty() ? "" : " but for the ones above (old files in " + backup + ")");
     }
-    RemoveTree(WithoutBackslash(backup));
-    if (files.Exists(WithoutBackslash(backup)))
-        LogLine("kept " + backup + " (a file there is in use); the manager removes the Update folder at its next start");
     LogLine("installed " + std::to_string(placed.Added) + " new and " + std::to_string(placed.Replaced) +
             " replaced files into " + programFolder);
+    // A replaced vexinstaller.exe is this program, which cannot go while it runs.
+    RemoveTree(WithoutBackslash(backup));
+    if (files.Exists(WithoutBackslash(backup)))
+        LogLine("kept " + backup +
+                " (a file there is in use); the manager removes the Update folder at its next start");
     return {};
 }

@@ -65,13 +65,13 @@ TPlaceResult PlaceStagedFiles(TInstallFileSystem& files, const std::vector<TPack
                 break;
             }
             if (!MakeFolders(files, backupRoot, ParentOf(entry.Path), nullptr) ||
-                !files.MoveFile(target, backupRoot + entry.Path)) {
+                !files.Rename(target, backupRoot + entry.Path)) {
                 result.Failure = "cannot move aside " + target;
                 break;
             }
             done.push_back({TStepKind::MovedAside, entry.Path});
         }
-        if (!files.MoveFile(stageRoot + entry.Path, target)) {
+        if (!files.Rename(stageRoot + entry.Path, target)) {
             result.Failure = "cannot move in " + target;
             break;
         }
@@ -88,10 +88,10 @@ TPlaceResult PlaceStagedFiles(TInstallFileSystem& files, const std::vector<TPack
         const std::string target = targetRoot + it->Path;
         switch (it->Kind) {
             case TStepKind::Placed:
-                if (!files.DeleteFile(target)) result.UndoFailures.push_back("cannot remove " + target);
+                if (!files.RemoveFile(target)) result.UndoFailures.push_back("cannot remove " + target);
                 break;
             case TStepKind::MovedAside:
-                if (!files.MoveFile(backupRoot + it->Path, target))
+                if (!files.Rename(backupRoot + it->Path, target))
                     result.UndoFailures.push_back("cannot put back " + target + " from " + backupRoot + it->Path);
                 break;
             case TStepKind::MadeFolder:

@@ -17,9 +17,9 @@ public:
     virtual bool IsFolder(const std::string& path) = 0;
     // One folder whose parent exists.
     virtual bool MakeFolder(const std::string& path) = 0;
-    // Never replaces an existing file.
-    virtual bool MoveFile(const std::string& from, const std::string& to) = 0;
-    virtual bool DeleteFile(const std::string& path) = 0;
+    // Moves a file; never replaces an existing one.
+    virtual bool Rename(const std::string& from, const std::string& to) = 0;
+    virtual bool RemoveFile(const std::string& path) = 0;
     // An empty folder.
     virtual bool RemoveFolder(const std::string& path) = 0;
 };
@@ -31,7 +31,7 @@ struct TPackageEntry {
 
 struct TPlaceResult {
     bool Ok = false;
-    std::string Failure;                  // the step that failed
+    std::string Failure;                    // the step that failed
     std::vector<std::string> UndoFailures;  // steps of the undo that failed too (old files may be in the backup)
     size_t Added = 0, Replaced = 0;
 };

@@ -24,14 +24,14 @@ public:
         Folders.insert(p);
         return true;
     }
-    bool MoveFile(const std::string& from, const std::string& to) override {
+    bool Rename(const std::string& from, const std::string& to) override {
         if (Fails() || !Files.count(from) || Locked.count(from) || Exists(to) || !Folders.count(Parent(to)))
             return false;
         Files[to] = Files[from];
         Files.erase(from);
         return true;
     }
-    bool DeleteFile(const std::string& p) override {
+    bool RemoveFile(const std::string& p) override {
         if (Fails() || Locked.count(p)) return false;
         return Files.erase(p) != 0;
     }
@@ -67,8 +67,8 @@ const std::string Backup = "C:\\Vex\\Update\\backup\\";
 // with a new folder, a new nested folder and two replaced files.
 TFakeFiles Fixture() {
     TFakeFiles fs;
-    for (const char* d : {"C:", "C:\\Vex", "C:\\Vex\\Sub", "C:\\Vex\\Folder", "C:\\Vex\\Update", "C:\\Vex\\Update\\staging",
-                          "C:\\Vex\\Update\\staging\\new", "C:\\Vex\\Update\\staging\\Sub",
+    for (const char* d : {"C:", "C:\\Vex", "C:\\Vex\\Sub", "C:\\Vex\\Folder", "C:\\Vex\\Update",
+                          "C:\\Vex\\Update\\staging", "C:\\Vex\\Update\\staging\\new", "C:\\Vex\\Update\\staging\\Sub",
                           "C:\\Vex\\Update\\staging\\Sub\\Deep", "C:\\Vex\\Update\\backup"})
         fs.Folders.insert(d);
     fs.Files = {{P + "old.txt", "old"},
@@ -98,11 +98,12 @@ TEST(PlaceStagedFiles, PlacesNewAndReplacedFilesAndKeepsTheOldOnesInTheBackup) {
     EXPECT_EQ(r.Added, 2u);
     EXPECT_EQ(r.Replaced, 2u);
     const std::map<std::string, std::string> expected = {
-        {"Folder\\", ""},       {"keep.txt", "keep"},       {"new\\", ""},   {"new\\a.txt", "new a"},
-        {"old.txt", "new old"}, {"Sub\\", ""},              {"Sub\\Deep\\", ""}, {"Sub\\Deep\\y.txt", "new y"},
-        {"Sub\\x.dll", "new x"}};
+        {"Folder\\", ""},        {"keep.txt", "keep"},          {"new\\", ""},
+        {"new\\a.txt", "new a"}, {"old.txt", "new old"},        {"Sub\\", ""},
+        {"Sub\\Deep\\", ""},     {"Sub\\Deep\\y.txt", "new y"}, {"Sub\\x.dll", "new x"}};
     EXPECT_EQ(Without(fs.Tree(P), "Update\\"), expected);
-    EXPECT_EQ(fs.Tree(Backup), (std::map<std::string, std::string>{{"old.txt", "old"}, {"Sub\\", ""}, {"Sub\\x.dll", "old x"}}));
+    EXPECT_EQ(fs.Tree(Backup),
+              (std::map<std::string, std::string>{{"old.txt", "old"}, {"Sub\\", ""}, {"Sub\\x.dll", "old x"}}));
 }
 
 // Whichever call fails, the program folder ends exactly as it was.
@@ -148,8 +149,8 @@ TEST(PlaceStagedFiles, AnUndoThatCannotRemoveAPlacedFileSaysWhereTheOldOneIs) {
     TFakeFiles fs = Fixture();
     // old.txt is placed, then locked by someone, then Folder fails.
     struct TLocking : TFakeFiles {
-        bool MoveFile(const std::string& from, const std::string& to) override {
-            const bool ok = TFakeFiles::MoveFile(from, to);
+        bool Rename(const std::string& from, const std::string& to) override {
+            const bool ok = TFakeFiles::Rename(from, to);
             if (ok && to == P + "old.txt") Locked.insert(to);
             return ok;
         }

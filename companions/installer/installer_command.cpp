@@ -123,9 +123,11 @@ TInstallerCommandResult ParseInstallerCommand(std::string_view parameters) {
     if (!package) return Fail("malformed parameters: no package");
     if (!startFile) return Fail("malformed parameters: no -startfile");
     if (!folder) return Fail("malformed parameters: no -vexpath");
-    if (!IsAbsoluteWindowsPath(*package)) return Fail("malformed parameters: package path is not absolute: " + *package);
+    if (!IsAbsoluteWindowsPath(*package))
+        return Fail("malformed parameters: package path is not absolute: " + *package);
     if (!IsAbsoluteWindowsPath(*folder)) return Fail("malformed parameters: -vexpath is not absolute: " + *folder);
-    if (!IsBareFileName(*startFile)) return Fail("malformed parameters: -startfile is not a bare file name: " + *startFile);
+    if (!IsBareFileName(*startFile))
+        return Fail("malformed parameters: -startfile is not a bare file name: " + *startFile);
 
     TInstallerCommand command;
     command.PackagePath = *package;

@@ -32,7 +32,8 @@ TEST(InstallerCommand, TakesOptionsInAnyOrderAndCase) {
         const char* Folder;
         bool Invisible;
     } cases[] = {
-        {R"(-vexpath "D:\V\" -wait 5 "D:\V\Update\p" -startfile "m.exe")", "D:\\V\\Update\\p", "m.exe", 5, "D:\\V\\", false},
+        {R"(-vexpath "D:\V\" -wait 5 "D:\V\Update\p" -startfile "m.exe")", "D:\\V\\Update\\p", "m.exe", 5, "D:\\V\\",
+         false},
         {R"(-STARTFILE m.exe -VexPath D:\V D:\p.zip -Invisible)", "D:\\p.zip", "m.exe", 0, "D:\\V\\", true},
         {"\t\"\\\\server\\share\\p\"\t-startfile m.exe -vexpath \\\\server\\share\\ -wait 0  ", "\\\\server\\share\\p",
          "m.exe", 0, "\\\\server\\share\\", false},

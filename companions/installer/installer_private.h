@@ -9,10 +9,10 @@
 
 // Exit codes.
 constexpr int kExitInstalled = 0;
-constexpr int kExitRefused = 1;        // nothing installed; the old program was started again
-constexpr int kExitMalformed = 2;      // the command line was refused; nothing touched
-constexpr int kExitStillRunning = 3;   // the program did not end; nothing touched
-constexpr int kExitNotRestarted = 4;   // installed, but the program could not be started
+constexpr int kExitRefused = 1;       // nothing installed; the old program was started again
+constexpr int kExitMalformed = 2;     // the command line was refused; nothing touched
+constexpr int kExitStillRunning = 3;  // the program did not end; nothing touched
+constexpr int kExitNotRestarted = 4;  // installed, but the program could not be started
 
 // After the -wait time the program gets this much longer to end before the installer gives up.
 constexpr DWORD kWaitGraceMs = 5000;
@@ -20,7 +20,7 @@ constexpr DWORD kWaitGraceMs = 5000;
 // For tests only: when set, the registry key (under HKEY_CURRENT_USER) that holds the
 // "Update public key" value in place of the manager's settings key. The value is the user's
 // own either way, so this trusts nothing the user could not already set.
-extern const char* const kSettingsKeyVariable;  // "VEX_INSTALLER_SETTINGS_KEY"
+constexpr const char* kSettingsKeyVariable = "VEX_INSTALLER_SETTINGS_KEY";
 
 // Appends "yyyy-mm-dd hh:mm:ss text" and a line break to vexinstaller.log beside the program.
 void LogLine(const std::string& text);

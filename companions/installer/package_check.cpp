@@ -7,8 +7,6 @@
 #include "platform/crypto.h"
 #include "platform/registry.h"
 
-const char* const kSettingsKeyVariable = "VEX_INSTALLER_SETTINGS_KEY";
-
 namespace {
 
 std::string UpdateKey() {
@@ -33,8 +31,8 @@ std::string ReadVersionsFile(const std::string& path, std::string& content) {
     } else {
         content.assign(static_cast<size_t>(size.QuadPart), '\0');
         DWORD got = 0;
-        if (!content.empty() &&
-            (!ReadFile(file, content.data(), static_cast<DWORD>(content.size()), &got, nullptr) || got != content.size()))
+        if (!content.empty() && (!ReadFile(file, content.data(), static_cast<DWORD>(content.size()), &got, nullptr) ||
+                                 got != content.size()))
             error = "refused: cannot read the versions file " + path;
     }
     CloseHandle(file);

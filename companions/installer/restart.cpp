@@ -27,8 +27,8 @@ bool StartProgram(const std::string& programFolder, const std::string& startFile
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, programFolder.c_str(), &si,
-                        &pi)) {
+    if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, programFolder.c_str(),
+                        &si, &pi)) {
         LogLine("cannot start " + path + " (error " + std::to_string(GetLastError()) + ")");
         return false;
     }

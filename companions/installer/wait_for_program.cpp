@@ -1,9 +1,9 @@
+#include "companions/installer/installer_private.h"
+
 #include <tlhelp32.h>
 
 #include <algorithm>
 #include <vector>
-
-#include "companions/installer/installer_private.h"
 
 namespace {
 
