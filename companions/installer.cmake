@@ -20,6 +20,7 @@ if(WIN32)
   add_executable(installer_stand_in ${CMAKE_CURRENT_LIST_DIR}/installer/stand_in_program.cpp)
 
   vex_add_gtest(installer_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/installer/installer_test.cpp
-                LIBS versions_signing dm_update_key dl_package_files platform_registry platform_module z)
+                LIBS versions_signing dm_update_key dl_package_files platform_registry platform_module
+                platform_version_info z)
   add_dependencies(installer_test vexinstaller installer_stand_in)
 endif()

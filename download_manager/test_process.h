@@ -16,8 +16,8 @@ struct TRun {
     }
 };
 
-// A program of the build folder started beside the test; its output is gathered as it
-// comes, and is the test's to read once Wait has returned.
+// A program of the build folder (or at a whole path) started beside the test; its output is
+// gathered as it comes, and is the test's to read once Wait has returned.
 class TChildProgram {
 public:
     TChildProgram(const std::string& exe, const std::string& args) {
@@ -31,7 +31,8 @@ public:
         si.hStdOutput = writeEnd;
         si.hStdError = writeEnd;
         si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        std::string path = ProgramFolder() + exe;
+        const bool whole = exe.size() > 2 && (exe[1] == ':' || (exe[0] == '\\' && exe[1] == '\\'));
+        std::string path = whole ? exe : ProgramFolder() + exe;
         std::string cmd = "\"" + path + "\" " + args;
         const bool started =
             CreateProcessA(path.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &FProcess);

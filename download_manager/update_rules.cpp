@@ -92,6 +92,8 @@ std::string UpdatePackagePath(const std::string& programFolder) {
     return WithBackslash(programFolder) + "Update\\downloader.vexinstaller";
 }
 
+std::string PackageVersionsPath(const std::string& packagePath) { return packagePath + ".versions"; }
+
 std::string EngineLibraryPath(const std::string& programFolder) {
     return WithBackslash(programFolder) + "VexDownload.dll";
 }

@@ -33,6 +33,9 @@ extern const char* const kUpdatePackageServiceFile;  // "VexInstallerFiles\downl
 std::string VersionsTempPath(const std::string& programFolder);
 // P + "Update\downloader.vexinstaller": the SelfUpdate item's Destination.
 std::string UpdatePackagePath(const std::string& programFolder);
+// The versions file the manager verified, kept beside the package for the installer, which
+// checks the package against it once more: package path + ".versions".
+std::string PackageVersionsPath(const std::string& packagePath);
 // P + "VexDownload.dll", and the name it is moved to before the installer starts.
 std::string EngineLibraryPath(const std::string& programFolder);
 std::string RenamedEngineLibraryPath(const std::string& programFolder);

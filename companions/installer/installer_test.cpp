@@ -13,9 +13,11 @@
 #include "companions/download_engine/zip_test_archive.h"
 #include "companions/installer/installer_private.h"
 #include "download_manager/update_key.h"
+#include "download_manager/test_process.h"
 #include "download_manager/update_rules.h"
 #include "platform/module.h"
 #include "platform/registry.h"
+#include "platform/version_info.h"
 #include "tools/versions_signer/versions_signing.h"
 
 namespace {
@@ -54,32 +56,6 @@ std::map<std::string, std::string> Tree(const std::string& root, const std::stri
     FindClose(h);
     return out;
 }
-
-struct TProcess {
-    HANDLE Handle = nullptr;
-    explicit TProcess(const std::string& exe, const std::string& parameters) {
-        std::string line = "\"" + exe + "\"" + parameters;
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        if (CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-            CloseHandle(pi.hThread);
-            Handle = pi.hProcess;
-        }
-    }
-    ~TProcess() {
-        if (!Handle) return;
-        if (WaitForSingleObject(Handle, 0) != WAIT_OBJECT_0) TerminateProcess(Handle, 99);
-        WaitForSingleObject(Handle, 5000);
-        CloseHandle(Handle);
-    }
-    DWORD Wait(DWORD limitMs = 60000) {
-        DWORD code = 0xDEAD;
-        if (Handle && WaitForSingleObject(Handle, limitMs) == WAIT_OBJECT_0) GetExitCodeProcess(Handle, &code);
-        return code;
-    }
-    bool Ended() const { return WaitForSingleObject(Handle, 0) == WAIT_OBJECT_0; }
-};
 
 class Installer : public ::testing::Test {
 public:
@@ -134,7 +110,7 @@ public:
             "VEXDOWNLOADMANAGER.EXE=1.3.0.0\r\nVEXDOWNLOAD.DLL=1.0.0.0\r\nFILESIZE=" + std::to_string(size) + "\r\n";
         const TSignedVersions signedText = SignVersionsText(versions, keys.PrivateKeyText, *Sha256(zip), size);
         ASSERT_TRUE(signedText.Error.empty()) << signedText.Error;
-        Put(PackagePath() + ".versions", signedText.Text);
+        Put(PackageVersionsPath(PackagePath()), signedText.Text);
     }
 
     static std::string NewPackage() {
@@ -145,7 +121,9 @@ public:
                             {"VexDownload.dll", "new engine"}});
     }
 
-    DWORD RunInstaller(const std::string& parameters) { return TProcess(P + "vexinstaller.exe", parameters).Wait(); }
+    DWORD RunInstaller(const std::string& parameters) {
+        return RunProgram(P + "vexinstaller.exe", parameters, {}, 60000).ExitCode;
+    }
     DWORD RunInstaller() { return RunInstaller(InstallerParameters(P, kProgram)); }
 
     std::string Log() const { return Read(P + "vexinstaller.log"); }
@@ -202,22 +180,22 @@ TEST_F(Installer, RefusedPackagesChangeNothing) {
         {"no versions file",
          [&](Installer& t) {
              t.Offer(good);
-             DeleteFileA((t.PackagePath() + ".versions").c_str());
+             DeleteFileA(PackageVersionsPath(t.PackagePath()).c_str());
          },
          "refused: no versions file"},
         {"versions file changed after signing",
          [&](Installer& t) {
              t.Offer(good);
-             std::string v = Read(t.PackagePath() + ".versions");
+             std::string v = Read(PackageVersionsPath(t.PackagePath()));
              v.replace(v.find("1.3.0.0"), 7, "9.3.0.0");
-             Put(t.PackagePath() + ".versions", v);
+             Put(PackageVersionsPath(t.PackagePath()), v);
          },
          "signature does not verify"},
         {"unsigned versions file",
          [&](Installer& t) {
              t.Offer(good);
-             std::string v = Read(t.PackagePath() + ".versions");
-             Put(t.PackagePath() + ".versions", v.substr(0, v.find("SIGNATURE=")));
+             std::string v = Read(PackageVersionsPath(t.PackagePath()));
+             Put(PackageVersionsPath(t.PackagePath()), v.substr(0, v.find("SIGNATURE=")));
          },
          "no well-formed signature"},
         {"signed with another key",
@@ -303,11 +281,9 @@ TEST_F(Installer, APackageMayReplaceTheRunningInstallerItself) {
 
 TEST_F(Installer, WaitsForTheProgramToEnd) {
     Offer(NewPackage());
-    TProcess manager(P + kProgram, " --hold 300");
-    ASSERT_NE(manager.Handle, nullptr);
-    TProcess installer(P + "vexinstaller.exe", InstallerParameters(P, kProgram));
-    EXPECT_EQ(installer.Wait(), DWORD(kExitInstalled)) << Log();
-    EXPECT_TRUE(manager.Ended());
+    TChildProgram manager(P + kProgram, "--hold 300");
+    EXPECT_EQ(RunInstaller(), DWORD(kExitInstalled)) << Log();
+    EXPECT_EQ(manager.Wait(0).ExitCode, 0u);  // it had ended on its own
     EXPECT_NE(Log().find(" ms for " + P + kProgram + " to end"), std::string::npos) << Log();
     EXPECT_EQ(Read(P + "readme.txt"), "new readme");
 }
@@ -315,14 +291,13 @@ TEST_F(Installer, WaitsForTheProgramToEnd) {
 TEST_F(Installer, GivesUpWithNothingChangedWhenTheProgramDoesNotEnd) {
     Offer(NewPackage());
     const auto before = Files();
-    TProcess manager(P + kProgram, " --hold forever");
-    ASSERT_NE(manager.Handle, nullptr);
+    TChildProgram manager(P + kProgram, "--hold forever");
     const DWORD start = GetTickCount();
     EXPECT_EQ(
         RunInstaller(" \"" + PackagePath() + "\" -startfile \"" + kProgram + "\" -wait 100 -vexpath \"" + P + "\""),
         DWORD(kExitStillRunning));
     EXPECT_GE(GetTickCount() - start, 100 + kWaitGraceMs - 100);
-    EXPECT_FALSE(manager.Ended());
+    EXPECT_EQ(manager.Wait(0).ExitCode, 99u);  // still running until the test ended it
     EXPECT_EQ(Files(), before);
     EXPECT_NE(Log().find("gave up: " + P + kProgram + " still runs"), std::string::npos) << Log();
 }
@@ -345,6 +320,11 @@ TEST_F(Installer, MalformedParametersTouchNothing) {
         EXPECT_NE(Log().find("refused: malformed parameters: " + std::string(c.Reason)), std::string::npos) << Log();
     }
     EXPECT_FALSE(Restarted());
+}
+
+TEST_F(Installer, CarriesItsVersion) {
+    EXPECT_EQ(FileVersionString(P + "vexinstaller.exe"), "1.0.0.0");
+    EXPECT_EQ(FileVersionString(P + "vexinstaller.exe", "OriginalFilename"), "vexinstaller.exe");
 }
 
 }  // namespace

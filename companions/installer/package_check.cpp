@@ -44,7 +44,7 @@ std::string ReadVersionsFile(const std::string& path, std::string& content) {
 std::string CheckPackage(const std::string& packagePath, HANDLE& package) {
     package = INVALID_HANDLE_VALUE;
     std::string content;
-    if (std::string error = ReadVersionsFile(packagePath + ".versions", content); !error.empty()) return error;
+    if (std::string error = ReadVersionsFile(PackageVersionsPath(packagePath), content); !error.empty()) return error;
     const std::optional<TVersionsFile> versions = ParseVersionsFile(content);
     if (!versions) return "refused: the versions file cannot be read";
     const auto signature = versions->SignatureBytes();
