@@ -21,6 +21,6 @@ if(WIN32)
 
   vex_add_gtest(installer_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/installer/installer_test.cpp
                 LIBS versions_signing dm_update_key dl_package_files platform_registry platform_module
-                platform_version_info z)
+                platform_version_info shell32 z)
   add_dependencies(installer_test vexinstaller installer_stand_in)
 endif()

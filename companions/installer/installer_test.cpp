@@ -1,6 +1,7 @@
 // vexinstaller.exe end to end: a program folder of its own per test, the installer copied
 // into it and started with the manager's own parameter text, a stand-in for the manager.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,21 @@ TEST_F(Installer, InstallsASignedPackageRemovesTheMovedEngineAndStartsTheProgram
     expected["Skins\\dark.ini"] = "new dark";
     expected["VexDownload.dll"] = "new engine";
 
-    EXPECT_EQ(RunInstaller(), DWORD(kExitInstalled)) << Log();
+    // Started as the manager starts it: through the shell, verb "open", no working folder.
+    SHELLEXECUTEINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = "open";
+    const std::string exe = InstallerPath(P), parameters = InstallerParameters(P, kProgram);
+    info.lpFile = exe.c_str();
+    info.lpParameters = parameters.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    ASSERT_TRUE(ShellExecuteExA(&info));
+    ASSERT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
+    EXPECT_EQ(code, DWORD(kExitInstalled)) << Log();
     Sleep(300);  // the restarted program writes its marker
     auto after = Files();
     std::string folder = after[std::string(kProgram) + ".ran"];
