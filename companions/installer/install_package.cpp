@@ -81,9 +81,11 @@ std::string InstallPackage(HANDLE package, const std::string& programFolder) {
     TSystemFiles files;
     const std::string update = programFolder + "Update\\";
     const std::string stage = update + "staging\\", backup = update + "backup\\";
-    if (files.Exists(WithoutBackslash(backup)))
-        return "refused: " + backup + " is left from an earlier install and may hold its old files";
+    // Left by an earlier run, for instance one that replaced this program while it ran.
     RemoveTree(WithoutBackslash(stage));
+    RemoveTree(WithoutBackslash(backup));
+    if (files.Exists(WithoutBackslash(backup)))
+        return "refused: " + backup + " is left from an earlier install and cannot be removed";
     if (!MakeFolders(files, programFolder, "Update\\staging", nullptr) || !files.MakeFolder(WithoutBackslash(backup))) {
         RemoveTree(WithoutBackslash(stage));
         return "refused: cannot make " + stage + " and " + backup;

@@ -286,12 +286,18 @@ TEST_F(Installer, ATargetInUseMidwayPutsBackWhatWasReplaced) {
 }
 
 TEST_F(Installer, APackageMayReplaceTheRunningInstallerItself) {
-    Offer(MakeTestZip({{"vexinstaller.exe", "new installer"}, {"readme.txt", "new readme"}}));
+    const std::string installer = Read(P + "vexinstaller.exe");
+    Offer(MakeTestZip({{"vexinstaller.exe", installer}, {"readme.txt", "new readme"}}));
     EXPECT_EQ(RunInstaller(), DWORD(kExitInstalled)) << Log();
-    EXPECT_EQ(Read(P + "vexinstaller.exe"), "new installer");
+    EXPECT_NE(Log().find("installed 0 new and 2 replaced files"), std::string::npos) << Log();
     EXPECT_EQ(Read(P + "readme.txt"), "new readme");
-    // The running one was moved aside and cannot go until it ends.
+    // The running one was moved aside and cannot go until it ends; the next run clears it.
+    EXPECT_EQ(Read(P + "Update\\backup\\vexinstaller.exe"), installer);
     EXPECT_NE(Log().find("kept " + P + "Update\\backup\\"), std::string::npos) << Log();
+    Offer(MakeTestZip({{"readme.txt", "newer readme"}}));
+    EXPECT_EQ(RunInstaller(), DWORD(kExitInstalled)) << Log();
+    EXPECT_EQ(Read(P + "readme.txt"), "newer readme");
+    EXPECT_EQ(GetFileAttributesA((P + "Update\\backup").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(Installer, WaitsForTheProgramToEnd) {
