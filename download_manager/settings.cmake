@@ -2,6 +2,7 @@
 add_library(dm_settings STATIC
   ${CMAKE_CURRENT_LIST_DIR}/abc_stringlist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
+target_link_libraries(dm_settings PUBLIC dm_update_key)
 
 vex_add_gtest(settings_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp LIBS dm_settings)
 

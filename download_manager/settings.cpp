@@ -1,12 +1,13 @@
 #include "download_manager/settings.h"
 
+#include "download_manager/update_key.h"
+
 #include <cfloat>
 #include <cmath>
 
 const char* const MySettingsKey = "Software\\Quorvane\\Vex Download Manager";
 const char* const UpdateServiceSetting = "Update service";
 const char* const UpdatePackageServiceSetting = "Update package service";
-const char* const UpdatePublicKeySetting = "Update public key";
 const char* const DefaultUpdateService = "https://downloads.quorvane.com/service/files";
 const char* const DefaultUpdatePackageService = "https://downloads.quorvane.com/service/updates";
 
@@ -528,5 +529,5 @@ TMySettings::TMySettings(std::shared_ptr<TSettingsRegistry> registry, std::strin
     DeclareInt("Last update check", 0);
     DeclareString(UpdateServiceSetting, DefaultUpdateService);
     DeclareString(UpdatePackageServiceSetting, DefaultUpdatePackageService);
-    DeclareString(UpdatePublicKeySetting, "");
+    DeclareString(kUpdatePublicKeyValue, "");
 }

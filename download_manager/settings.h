@@ -323,11 +323,9 @@ private:
 };
 
 extern const char* const MySettingsKey;
-// Where the update check asks, and the key its versions file must be signed with (the
-// built-in one when empty).
+// Where the update check asks (the key it verifies with is in update_key.h).
 extern const char* const UpdateServiceSetting;         // base address for freely available files
 extern const char* const UpdatePackageServiceSetting;  // base address of the update package
-extern const char* const UpdatePublicKeySetting;
 extern const char* const DefaultUpdateService;
 extern const char* const DefaultUpdatePackageService;
 

@@ -59,11 +59,36 @@ TFoundBox MessageBoxOf(DWORD process) {
     return found;
 }
 
+// Ends whatever manager is still running and clears the settings, however the test ends.
+struct TCleanUp {
+    std::string Folder;
+    ~TCleanUp() {
+        int32_t last = 0;
+        HWND running = nullptr;
+        for (int i = 0; i < 3 && ManagerRunning(last, running); ++i) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(running, &pid);
+            HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+            PostMessageA(running, WM_CLOSE, 0, 0);
+            if (process) {
+                if (WaitForSingleObject(process, 10000) != WAIT_OBJECT_0) TerminateProcess(process, 1);
+                CloseHandle(process);
+            }
+        }
+        TRegistry reg;
+        reg.DeleteKey(MySettingsKey);
+        reg.DeleteKey(HeartbeatKey);
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder, ignored);
+    }
+};
+
+// Panel 0 of the manager's status bar, without the tab that centres it.
 std::string StatusText(HWND manager) {
     HWND status = FindWindowExA(manager, nullptr, "msctls_statusbar32", nullptr);
     char text[256] = {};
     if (status) SendMessageA(status, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
+    return text[0] == '\t' ? text + 1 : text;
 }
 
 TEST(Update, IsOfferedDownloadedInstalledAndTheLaterVersionStarts) {
@@ -72,6 +97,7 @@ TEST(Update, IsOfferedDownloadedInstalledAndTheLaterVersionStarts) {
     const std::string bin = ProgramFolder();
     const std::string folder = TempFileName("update_e2e", "") + "\\";
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    TCleanUp cleanUp{folder};
     for (const char* file : {"VexDownloadManager.exe", "VexDownload.dll", "vexinstaller.exe"})
         ASSERT_TRUE(CopyFileA((bin + file).c_str(), (folder + file).c_str(), FALSE)) << file;
 
@@ -155,17 +181,12 @@ TEST(Update, IsOfferedDownloadedInstalledAndTheLaterVersionStarts) {
 
     DWORD pid = 0;
     GetWindowThreadProcessId(restarted, &pid);
-    HANDLE later_process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    HANDLE laterProcess = OpenProcess(SYNCHRONIZE, FALSE, pid);
     PostMessageA(restarted, WM_CLOSE, 0, 0);
-    if (later_process) {
-        EXPECT_EQ(WaitForSingleObject(later_process, 15000), WAIT_OBJECT_0);
-        CloseHandle(later_process);
+    if (laterProcess) {
+        EXPECT_EQ(WaitForSingleObject(laterProcess, 15000), WAIT_OBJECT_0);
+        CloseHandle(laterProcess);
     }
-    TRegistry reg;
-    reg.DeleteKey(MySettingsKey);
-    reg.DeleteKey(HeartbeatKey);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
-# The update check on the window's side, and the key its versions files are signed with.
-add_library(dm_update_key STATIC ${CMAKE_CURRENT_LIST_DIR}/update_key.cpp)
-
+# The update check on the window's side.
 if(WIN32)
   add_library(dm_updates STATIC ${CMAKE_CURRENT_LIST_DIR}/updates.cpp)
   target_link_libraries(dm_updates PUBLIC dm_update_rules dm_update_key dm_download_engine dm_settings dm_download_item
@@ -26,7 +24,7 @@ if(WIN32)
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/next_version)
 endif()
 
-if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND TARGET vexinstaller)
+if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
   # Needs the loopback server that the engine's test script starts, so it runs as one test.
   add_executable(update_e2e_test ${CMAKE_CURRENT_LIST_DIR}/update_e2e_test.cpp)
   target_link_libraries(update_e2e_test PRIVATE dm_client_link dm_settings platform_crypto platform_version_info

@@ -81,11 +81,7 @@ double LocalDateTime() {
     return double(ticks) / kTicksPerDay - kDays1601To1899;
 }
 
-std::string UpdateVersionsCopyPath(const std::string& programFolder) {
-    return UpdatePackagePath(programFolder) + ".versions";
-}
-
-std::string TUpdateCheck::PublicKey() const { return UpdatePublicKey(F.Settings->GetString(UpdatePublicKeySetting)); }
+std::string TUpdateCheck::PublicKey() const { return UpdatePublicKey(F.Settings->GetString(kUpdatePublicKeyValue)); }
 
 void TUpdateCheck::CheckForUpdates(bool silent) {
     if (!FInstance) {
@@ -127,7 +123,7 @@ void TUpdateCheck::Checked(int32_t value) {
         if (F.Message(kNewVersionQuestion, TMessageKind::ConfirmYesNo) == TMessageAnswer::Yes) {
             // Kept for the installer, which checks the package against it once more.
             const std::string packagePath = UpdatePackagePath(F.Folder);
-            WriteFile(UpdateVersionsCopyPath(F.Folder), FOfferedContent);
+            WriteFile(PackageVersionsPath(packagePath), FOfferedContent);
             TDownloadRequest request;
             request.RequestTag = 0;
             request.URL =
@@ -152,7 +148,7 @@ void TUpdateCheck::Release() {
 }
 
 std::optional<std::string> TUpdateCheck::CheckPackage(const TDownload& item) {
-    const std::string copyPath = item.Destination + ".versions";
+    const std::string copyPath = PackageVersionsPath(item.Destination);
     const auto refuse = [&](const char* why) -> std::optional<std::string> {
         DeleteFileA(copyPath.c_str());
         return std::string(why);

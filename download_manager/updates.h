@@ -24,10 +24,6 @@ extern const char* const InstallerNotStartedMessage;
 // The local date-time as days since 30 December 1899 with the time of day as fraction.
 double LocalDateTime();
 
-// The signed versions file kept beside the package the user accepted; the installer checks
-// the package against it again.
-std::string UpdateVersionsCopyPath(const std::string& programFolder);
-
 struct TUpdateContext {
     TDownloadEngine* Engine = nullptr;
     HWND Window = nullptr;  // receives WM_DM_UPDATECHECKED
