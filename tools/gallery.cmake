@@ -2,9 +2,10 @@ if(WIN32)
   add_executable(gallery WIN32 ${CMAKE_CURRENT_LIST_DIR}/gallery/gallery.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/gallery/slider_page.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/gallery/keyboard_page.cpp
-                 ${CMAKE_CURRENT_LIST_DIR}/gallery/forms_page.cpp)
+                 ${CMAKE_CURRENT_LIST_DIR}/gallery/forms_page.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/gallery/button_page.cpp)
   target_link_libraries(gallery PRIVATE quick_common_controls quick_wheels quick_btnframes controls_dibmp quick_slider
-                        quick_numb
+                        quick_numb quick_btn
                         quick_music_controls
                         quick_wp_controls
                         platform_png_writer)
@@ -19,6 +20,10 @@ if(WIN32)
                  COMMAND ${CMAKE_CURRENT_LIST_DIR}/gallery/check_png.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                          $<TARGET_FILE:gallery> ${CMAKE_BINARY_DIR}/gallery-sliders-test.png 860 400 --page sliders)
     set_tests_properties(gallery-sliders.png PROPERTIES RESOURCE_LOCK display)
+    vex_add_test(NAME gallery-buttons.png
+                 COMMAND ${CMAKE_CURRENT_LIST_DIR}/gallery/check_png.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                         $<TARGET_FILE:gallery> ${CMAKE_BINARY_DIR}/gallery-buttons-test.png 860 470 --page buttons)
+    set_tests_properties(gallery-buttons.png PROPERTIES RESOURCE_LOCK display)
     vex_add_test(NAME gallery-keyboard.png
                  COMMAND ${CMAKE_CURRENT_LIST_DIR}/gallery/check_png.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                          $<TARGET_FILE:gallery> ${CMAKE_BINARY_DIR}/gallery-keyboard-test.png 860 380 --page keyboard)
