@@ -6,3 +6,9 @@ if(WIN32)
   vex_add_gtest(MusicControls_test DISPLAY SOURCES ${CMAKE_CURRENT_LIST_DIR}/MusicControls_test.cpp
                 LIBS quick_music_controls)
 endif()
+
+if(WIN32)
+  # Run by hand under Wine: build/win32/wine-run build/win32/bin/keyboard_bench.exe
+  add_executable(keyboard_bench ${CMAKE_CURRENT_LIST_DIR}/MusicControls_bench.cpp)
+  target_link_libraries(keyboard_bench PRIVATE quick_music_controls)
+endif()
