@@ -29,7 +29,13 @@ TApplication::TApplication() = default;
 
 TApplication::~TApplication() {
     if (FHintWindow && IsWindow(FHintWindow)) DestroyWindow(FHintWindow);
-    if (FHandle) DestroyWindow(FHandle);
+    if (FHandle && FOwnsHandle) DestroyWindow(FHandle);
+}
+
+void TApplication::SetHandle(HWND h) {
+    if (FHandle && FOwnsHandle) DestroyWindow(FHandle);
+    FHandle = h;
+    FOwnsHandle = false;
 }
 
 HWND TApplication::Handle() {
@@ -39,6 +45,7 @@ HWND TApplication::Handle() {
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = kAppClass;
         RegisterClassA(&wc);
+        FOwnsHandle = true;
         FHandle = CreateWindowExA(WS_EX_TOOLWINDOW, kAppClass, Title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                   wc.hInstance, nullptr);
     }
@@ -84,14 +91,14 @@ void TApplication::SetCaptureControl(TControl* c) {
     }
 }
 
-void TApplication::DoMouseIdle() {
+void TApplication::DoMouseIdle(bool allowDisabled) {
     POINT p;
     if (!GetCursorPos(&p)) return;
     TControl* target = nullptr;
     if (TWinControl* w = TWinControl::FromHandle(WindowFromPoint(p))) {
         POINT cp = p;
         ScreenToClient(w->FHandle, &cp);
-        target = w->ControlAtPos(cp);
+        target = w->ControlAtPos(cp, allowDisabled);
         if (!target) target = w;
     }
     SetMouseControl(target);

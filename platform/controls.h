@@ -419,6 +419,9 @@ public:
     TApplication();
     ~TApplication() override;
     HWND Handle();
+    // A plug-in's application lives in its host's window: that window becomes the
+    // application's, and is never destroyed by it. nullptr goes back to a window of its own.
+    void SetHandle(HWND h);
     std::string Title;
 
     const std::string& Hint() const { return FHint; }
@@ -444,7 +447,7 @@ public:
     TControl* CaptureControl() const { return FCaptureControl; }
     void SetCaptureControl(TControl* c);
     // Finds the control under the cursor and tracks enter, leave and hint.
-    void DoMouseIdle();
+    void DoMouseIdle(bool allowDisabled = false);
     void Idle();
     bool ProcessMessage();
     void ProcessMessages();
@@ -469,6 +472,7 @@ private:
     static void CALLBACK HintTimerProc(HWND, UINT, UINT_PTR, DWORD);
 
     HWND FHandle = nullptr;
+    bool FOwnsHandle = false;
     std::string FHint;
     HWND FHintWindow = nullptr;
     TControl* FHintControl = nullptr;  // waiting for its hint, or showing it
