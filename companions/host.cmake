@@ -1,0 +1,13 @@
+# velvo_host.exe, the command-line host of Velvo plug-ins, over a host core the tests share.
+if(WIN32)
+  add_library(velvo_host_core STATIC ${CMAKE_CURRENT_LIST_DIR}/host/host_core.cpp)
+  target_link_libraries(velvo_host_core PUBLIC platform_module ole32 uuid user32)
+
+  add_executable(velvo_host ${CMAKE_CURRENT_LIST_DIR}/host/main.cpp)
+  target_link_libraries(velvo_host PRIVATE velvo_host_core)
+endif()
+
+if(WIN32)
+  vex_add_test(NAME velvo_host.cli COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/host/host_cli_test.sh
+               ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_BINARY_DIR}/bin)
+endif()

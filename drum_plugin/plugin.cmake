@@ -1,0 +1,36 @@
+# BoomforgeLive.dll: the plug-in front-end over the portable parameter model.
+if(WIN32)
+  add_library(dp_plugin STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/vector_binding.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/engine_library.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/velvo_plug.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_plug.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/synth_editor.cpp)
+  target_link_libraries(dp_plugin PUBLIC dp_param_model vex_controls vex_quick_timers ole32 uuid)
+
+  add_library(BoomforgeLive SHARED ${CMAKE_CURRENT_LIST_DIR}/plug_entry.cpp)
+  vex_windows_dll(BoomforgeLive ${CMAKE_CURRENT_LIST_DIR}/BoomforgeLive.def)
+  target_link_libraries(BoomforgeLive PRIVATE dp_plugin)
+  vex_check_exports(BoomforgeLive CreatePlugInstance)
+endif()
+
+if(WIN32)
+  # Stand-ins for the engine library in tests: one that answers plainly and one without a factory.
+  add_library(stand_in_engine SHARED ${CMAKE_CURRENT_LIST_DIR}/stand_in_engine/stand_in_engine.cpp)
+  vex_windows_dll(stand_in_engine ${CMAKE_CURRENT_LIST_DIR}/stand_in_engine/stand_in_engine.def)
+  add_library(stand_in_no_factory SHARED ${CMAKE_CURRENT_LIST_DIR}/stand_in_engine/no_factory.cpp)
+  vex_windows_dll(stand_in_no_factory ${CMAKE_CURRENT_LIST_DIR}/stand_in_engine/no_factory.def)
+
+  # A vector library that lacks only the last name of the binding.
+  file(STRINGS ${CMAKE_SOURCE_DIR}/companions/sigpack/SIGPACK.def _short_def)
+  list(POP_BACK _short_def)
+  list(JOIN _short_def "\n" _short_text)
+  string(REPLACE "LIBRARY SIGPACK" "LIBRARY SIGPACK_short" _short_text "${_short_text}")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/SIGPACK_short.def.tmp "${_short_text}\n")
+  configure_file(${CMAKE_CURRENT_BINARY_DIR}/SIGPACK_short.def.tmp ${CMAKE_CURRENT_BINARY_DIR}/SIGPACK_short.def COPYONLY)
+  add_library(SIGPACK_short SHARED ${CMAKE_SOURCE_DIR}/companions/sigpack/sigpack.cpp)
+  vex_windows_dll(SIGPACK_short ${CMAKE_CURRENT_BINARY_DIR}/SIGPACK_short.def)
+
+  vex_add_gtest(plugin_host_test DISPLAY SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_test.cpp LIBS velvo_host_core dp_param_model)
+  add_dependencies(plugin_host_test BoomforgeLive SIGPACK SIGPACK_short stand_in_engine stand_in_no_factory velvo_host)
+endif()
