@@ -429,3 +429,25 @@ TEST_F(PluginHost, EditorPanelMovesIntoTheHostWindowAndHintsReachTheHost) {
     EXPECT_NE(GetParent(p->EditorHandle), window);
     ShowWindow(window, SW_HIDE);
 }
+
+TEST_F(PluginHost, HintsStillReachTheHostAfterAnotherInstanceWent) {
+    HWND window = Host.MainWindow();
+    ASSERT_NE(window, nullptr) << "needs a display";
+    TVelvoPlug* a = Create();
+    TVelvoPlug* b = Create();
+    std::vector<std::pair<int32_t, std::string>> seen;
+    Host.OnHint = [&](int32_t tag, const std::string& text) { seen.emplace_back(tag, text); };
+    b->Ops->HandleMessage(b, 0, 0, reinterpret_cast<intptr_t>(window));
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    SetWindowPos(b->EditorHandle, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    Destroy(a);
+    POINT at{390, 85};  // the send level control, 384, 79
+    ClientToScreen(b->EditorHandle, &at);
+    SetCursorPos(at.x, at.y);
+    seen.clear();
+    b->Ops->IdleTick(b);
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, std::string>>{{2, "^b^aSend level"}}));
+    Host.OnHint = nullptr;
+    b->Ops->HandleMessage(b, 0, 0, 0);
+    ShowWindow(window, SW_HIDE);
+}

@@ -37,4 +37,7 @@ host "$plug" --instances 2 --quiet set 0 128 get 0 use 1 get 0 use 0 destroy get
 expect "two instances: the first" 0 out "128  100%"
 expect "two instances: the second apart, and alone after the first went" 0 out "0  0%"
 [ "$(grep -c '0  0%' "$dir/out")" = 2 ] || { echo "FAIL: the second instance after the first went"; fails=$((fails+1)); }
+host "$plug" --quiet message 666 0 0
+expect "a crash in the plug-in is named" 3 err1 "velvo_host: crashed in slot 1 (HandleMessage) with exception 0xC0000005"
+one_line "crash"
 [ $fails = 0 ]

@@ -37,6 +37,17 @@ const TVelvoHostOps kHostOps = {
 
 const char kHostWindowClass[] = "VelvoHostWindow";
 
+// Marks the slot being called for as long as the call lasts.
+class TCalling {
+public:
+    TCalling(int& slot, int now) : FSlot(slot), FBefore(slot) { slot = now; }
+    ~TCalling() { FSlot = FBefore; }
+
+private:
+    int& FSlot;
+    int FBefore;
+};
+
 HWND MakeMainWindow() {
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
@@ -50,6 +61,11 @@ HWND MakeMainWindow() {
 }
 
 }  // namespace
+
+const char* const kPlugSlotNames[kVelvoPlugSlots] = {
+    "DestroyInstance", "HandleMessage", "IdleTick",     "TransferState", "QueryName",    "HostEvent",
+    "ParamAccess",     "slot 7",        "RenderVoices", "StartVoice",    "ReleaseVoice", "EndVoice",
+    "VoiceEvent",      "RenderVoice",   "slot 14",      "slot 15",       "slot 16",      "slot 17"};
 
 const TVelvoMenuEntry TVelvoHostProgram::kMenuEntries[] = {
     {"Edit automation", 0},
@@ -109,7 +125,11 @@ TVelvoPlug* TVelvoHostProgram::CreateInstance(int32_t tag, std::string& error) {
         return nullptr;
     }
     const size_t errorsBefore = Errors.size();
-    TVelvoPlug* plug = FFactory(&FHost, tag);
+    TVelvoPlug* plug;
+    {
+        TCalling calling(CallingSlot, kVelvoPlugSlots);  // the factory
+        plug = FFactory(&FHost, tag);
+    }
     if (!plug) {
         error = Errors.size() > errorsBefore ? "the plug-in made no instance: " + Errors.back()
                                              : std::string("the plug-in made no instance");
@@ -119,20 +139,34 @@ TVelvoPlug* TVelvoHostProgram::CreateInstance(int32_t tag, std::string& error) {
 }
 
 void TVelvoHostProgram::DestroyInstance(TVelvoPlug* plug) {
+    TCalling calling(CallingSlot, 0);
     if (plug) plug->Ops->DestroyInstance(plug);
 }
 
+int32_t TVelvoHostProgram::HandleMessage(TVelvoPlug* plug, int32_t id, int32_t index, intptr_t value) {
+    TCalling calling(CallingSlot, 1);
+    return plug->Ops->HandleMessage(plug, id, index, value);
+}
+
+void TVelvoHostProgram::IdleTick(TVelvoPlug* plug) {
+    TCalling calling(CallingSlot, 2);
+    plug->Ops->IdleTick(plug);
+}
+
 int32_t TVelvoHostProgram::GetParam(TVelvoPlug* plug, int32_t index) {
+    TCalling calling(CallingSlot, 6);
     return plug->Ops->ParamAccess(plug, index, 0, 0x02);
 }
 
 int32_t TVelvoHostProgram::SetParam(TVelvoPlug* plug, int32_t index, int32_t value, int32_t flags) {
+    TCalling calling(CallingSlot, 6);
     return plug->Ops->ParamAccess(plug, index, value, flags);
 }
 
 std::string TVelvoHostProgram::QueryName(TVelvoPlug* plug, int32_t section, int32_t index, int32_t value) {
     // Patch names reach 255 bytes; the rest is room for the plug-in's own texts.
     char buffer[1024] = {};
+    TCalling calling(CallingSlot, 4);
     plug->Ops->QueryName(plug, section, index, value, buffer);
     buffer[sizeof buffer - 1] = 0;
     return buffer;
@@ -151,6 +185,7 @@ int32_t TVelvoHostProgram::FindParam(TVelvoPlug* plug, const std::string& name) 
 
 std::vector<uint8_t> TVelvoHostProgram::SaveState(TVelvoPlug* plug) {
     TByteStream stream;
+    TCalling calling(CallingSlot, 3);
     plug->Ops->TransferState(plug, &stream, 1);
     return stream.Bytes;
 }

@@ -85,6 +85,11 @@ public:
     TVelvoPlug* CreateInstance(int32_t tag, std::string& error);
     void DestroyInstance(TVelvoPlug* plug);
 
+    // The plug-in slot being called, for a report should the plug-in crash; -1 outside calls.
+    int CallingSlot = -1;
+    int32_t HandleMessage(TVelvoPlug* plug, int32_t id, int32_t index, intptr_t value);
+    void IdleTick(TVelvoPlug* plug);
+
     // Parameter access by index; names are QueryName's section 0 without its "^x" codes.
     int32_t GetParam(TVelvoPlug* plug, int32_t index);
     int32_t SetParam(TVelvoPlug* plug, int32_t index, int32_t value, int32_t flags = 0x01);
@@ -116,6 +121,8 @@ private:
     std::vector<float> FRender;
     std::vector<std::vector<float>> FSends;
 };
+
+extern const char* const kPlugSlotNames[kVelvoPlugSlots];
 
 // "^b^aC4 - Patch Level" -> "C4 - Patch Level".
 std::string StripHintCodes(const std::string& text);

@@ -41,11 +41,23 @@ const char kUsage[] =
     "  use N                     makes instance N (from 0) the current one\n"
     "  destroy                   destroys the current instance; the first left becomes current\n"
     "\n"
-    "Exit status: 0 when all went well, 1 on a usage or host error, 2 when the plug-in reported a failure.\n";
+    "Exit status: 0 when all went well, 1 on a usage or host error, 2 when the plug-in reported a failure,\n"
+    "3 when the plug-in crashed (the slot is named on the error output).\n";
 
-const char* const kSlotNames[] = {"DestroyInstance", "HandleMessage", "IdleTick",   "TransferState", "QueryName",
-                                  "HostEvent",       "ParamAccess",   "slot 7",     "RenderVoices",  "StartVoice",
-                                  "ReleaseVoice",    "EndVoice",      "VoiceEvent", "RenderVoice"};
+TVelvoHostProgram* gProgram = nullptr;
+
+// A plug-in that faults inside a slot takes the process down; say where before it goes.
+LONG WINAPI PluginCrashed(EXCEPTION_POINTERS* e) {
+    const int slot = gProgram ? gProgram->CallingSlot : -1;
+    std::string where = slot < 0                  ? std::string("the host itself")
+                        : slot == kVelvoPlugSlots ? std::string("the plug-in's CreatePlugInstance")
+                                                  : "slot " + std::to_string(slot) + " (" + kPlugSlotNames[slot] + ")";
+    std::fflush(stdout);
+    std::fprintf(stderr, "velvo_host: crashed in %s with exception 0x%08lX\n", where.c_str(),
+                 static_cast<unsigned long>(e->ExceptionRecord->ExceptionCode));
+    std::fflush(stderr);
+    ExitProcess(3);
+}
 
 struct TFail {
     std::string Message;
@@ -92,8 +104,8 @@ public:
             PluginFailed = true;
             std::string slot = text.substr(0, text.find(':'));
             std::string where = slot;
-            for (size_t i = 0; i < std::size(kSlotNames); ++i)
-                if (slot == kSlotNames[i]) where = "slot " + std::to_string(i) + " (" + slot + ")";
+            for (int i = 0; i < kVelvoPlugSlots; ++i)
+                if (slot == kPlugSlotNames[i]) where = "slot " + std::to_string(i) + " (" + slot + ")";
             std::string message = text.find(": ") == std::string::npos ? text : text.substr(text.find(": ") + 2);
             std::fprintf(stderr, "velvo_host: plug-in error in %s of instance %d: %s\n", where.c_str(), tag,
                          message.c_str());
@@ -190,8 +202,8 @@ public:
         }
         if (c == "message") {
             need(3);
-            int32_t r = Plug()->Ops->HandleMessage(Plug(), IntArg(a[i + 1], "ID"), IntArg(a[i + 2], "INDEX"),
-                                                   IntArg(a[i + 3], "VALUE"));
+            int32_t r = Program.HandleMessage(Plug(), IntArg(a[i + 1], "ID"), IntArg(a[i + 2], "INDEX"),
+                                              IntArg(a[i + 3], "VALUE"));
             std::printf("HandleMessage answered %d\n", r);
             return i + 4;
         }
@@ -231,7 +243,7 @@ public:
             return i + 2;
         }
         if (c == "idle") {
-            Plug()->Ops->IdleTick(Plug());
+            Program.IdleTick(Plug());
             return i + 1;
         }
         if (c == "create") {
@@ -298,6 +310,8 @@ int main(int argc, char** argv) {
             }
         }
         TRunner r(sends);
+        gProgram = &r.Program;
+        SetUnhandledExceptionFilter(PluginCrashed);
         r.Quiet = quiet;
         if (!folder.empty()) r.Program.Folder = folder;
         std::string error;

@@ -24,7 +24,11 @@ void VELVO_CALL Destroy(TVelvoPlug* self) {
     Tell(self, "destroyed");
     delete static_cast<TEngine*>(self);
 }
+// Message kCrashMessage faults, as a broken engine would.
+constexpr int32_t kCrashMessage = 666;
+
 int32_t VELVO_CALL HandleMessage(TVelvoPlug* self, int32_t id, int32_t index, intptr_t value) {
+    if (id == kCrashMessage) *static_cast<volatile int*>(nullptr) = 0;
     Tell(self, "message " + std::to_string(id) + " " + std::to_string(index) + " " + std::to_string(value));
     return 1000 + id;
 }
