@@ -451,3 +451,30 @@ TEST_F(PluginHost, HintsStillReachTheHostAfterAnotherInstanceWent) {
     b->Ops->HandleMessage(b, 0, 0, 0);
     ShowWindow(window, SW_HIDE);
 }
+
+namespace {
+
+// Says it read more than it was asked for, as a broken host stream might.
+class TBoastingStream : public TByteStream {
+public:
+    using TByteStream::TByteStream;
+    HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG count, ULONG* done) override {
+        HRESULT hr = TByteStream::Read(buffer, count, done);
+        if (done && Position > 8) *done = count + 100;
+        return hr;
+    }
+};
+
+}  // namespace
+
+TEST_F(PluginHost, AStreamClaimingMoreThanAskedIsNotBelieved) {
+    TVelvoPlug* p = Create();
+    Host.SetParam(p, 10, 5);
+    const std::vector<uint8_t> before = Host.SaveState(p);
+    std::vector<uint8_t> other = before;
+    other[8 + kNoteCount] ^= 1;  // a parameter byte
+    TBoastingStream stream(other);
+    Host.LoadState(p, stream);
+    EXPECT_EQ(Host.Errors.size(), 1u);
+    EXPECT_EQ(Host.SaveState(p), before);
+}
