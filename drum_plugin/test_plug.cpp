@@ -2,6 +2,7 @@
 
 #include <objidl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "controls/QuickTimers.h"

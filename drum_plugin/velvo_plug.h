@@ -3,8 +3,10 @@
 // object (hints and mouse tracking, which the host's message loop would otherwise never drive).
 // Also the guard every slot goes through: nothing unwinds into the host; a failure is reported
 // to the host as a hint text starting with kVelvoErrorMarker, and the slot answers 0.
+#include <exception>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "drum_plugin/synth_editor.h"
 #include "drum_plugin/velvo.h"
