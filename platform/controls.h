@@ -69,11 +69,17 @@ enum TControlStyleFlag : unsigned {
     csAcceptsControls = 16,
 };
 
+// The mouse button that picks an item of an open popup menu.
+enum class TTrackButton { tbRightButton, tbLeftButton };
+
 class TPopupMenu {
 public:
     virtual ~TPopupMenu() = default;
-    // Screen coordinates.
+    // Screen coordinates; runs until the menu closes.
     virtual void Popup(int x, int y) = 0;
+    TTrackButton TrackButton = TTrackButton::tbRightButton;
+    // The control the menu was last opened for (not owned).
+    TControl* PopupComponent = nullptr;
 };
 
 class TControl : public TObject {
@@ -165,6 +171,11 @@ public:
     virtual void ParentResized() {}
     // Return or Escape pressed in a form: a default or cancel button takes it (true).
     virtual bool DialogKey(WORD) { return false; }
+    // A character typed in a form that the focused window did not use (or typed with
+    // Alt): a control whose accelerator it is takes it (true).
+    virtual bool DialogChar(char) { return false; }
+    // A context-menu request at this control, before its menu is looked up.
+    virtual void ContextMenuRequested() {}
     // A control whose window shows its hint by itself (a system tooltip) gets no
     // hint window from the application.
     virtual bool ShowsOwnHint() const { return false; }
@@ -243,6 +254,8 @@ public:
     // parent's font take it too.
     void FontChanged();
     bool DialogKey(WORD key) override;
+    // Offered to the visible, enabled children in z-order, topmost last, until one takes it.
+    bool DialogChar(char ch) override;
 
     // Paints the window's own content (not its windowless children) into dc.
     virtual void PaintWindow(HDC dc);

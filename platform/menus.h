@@ -53,7 +53,6 @@ private:
 };
 
 enum class TPopupAlignment { paLeft, paRight, paCenter };
-enum class TTrackButton { tbRightButton, tbLeftButton };
 
 class TStdPopupMenu : public TObject, public TPopupMenu {
 public:
@@ -62,7 +61,6 @@ public:
 
     TMenuItem& Items() { return FItems; }
     TPopupAlignment Alignment = TPopupAlignment::paLeft;
-    TTrackButton TrackButton = TTrackButton::tbRightButton;
     // Fires before the menu is built, so items can be set for this opening.
     TNotifyEvent OnPopup;
 

@@ -223,6 +223,12 @@ bool TWinControl::DialogKey(WORD key) {
     return false;
 }
 
+bool TWinControl::DialogChar(char ch) {
+    for (TControl* c : FControls)
+        if (c->Visible() && c->Enabled() && c->DialogChar(ch)) return true;
+    return false;
+}
+
 bool TWinControl::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     HWND from = nullptr;
     if (msg == WM_NOTIFY)
@@ -445,8 +451,10 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
                 ::ScreenToClient(FHandle, &cp);
             }
             TControl* c = ControlAtPos(cp);
+            if (c) c->ContextMenuRequested();
             for (TControl* t = c ? c : this; t; t = t->Parent()) {
                 if (TPopupMenu* m = t->GetPopupMenu()) {
+                    m->PopupComponent = t;
                     m->Popup(sp.x, sp.y);
                     return 0;
                 }
@@ -483,6 +491,14 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             char ch = static_cast<char>(wp);
             KeyPress(ch);
             if (ch == 0) return 0;
+            // Our windows use no characters themselves: what is left may be an accelerator.
+            TForm* form = ParentForm(this);
+            if (form && form->DialogChar(ch)) return 0;
+            break;
+        }
+        case WM_SYSCHAR: {
+            TForm* form = ParentForm(this);
+            if (form && form->DialogChar(static_cast<char>(wp))) return 0;
             break;
         }
     }

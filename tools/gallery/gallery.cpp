@@ -1,8 +1,8 @@
 // Control gallery: every border and frame style, arrows, anti-aliased lines,
-// gradients and number drawing in one window; further pages show the wheels, and the
-// track sliders and number bars.
-//   gallery.exe [--page controls|wheels|sliders]              shows the window
-//   gallery.exe [--page controls|wheels|sliders] --png FILE   renders the page into FILE and exits
+// gradients and number drawing in one window; further pages show the wheels, the
+// track sliders and number bars, and the buttons.
+//   gallery.exe [--page controls|wheels|sliders|buttons]              shows the window
+//   gallery.exe [--page controls|wheels|sliders|buttons] --png FILE   renders the page into FILE and exits
 #include <windows.h>
 #include <objbase.h>
 
@@ -19,6 +19,7 @@
 #include "controls/Wheels.h"
 #include "platform/controls.h"
 #include "platform/png_writer.h"
+#include "tools/gallery/button_page.h"
 #include "tools/gallery/render_png.h"
 #include "tools/gallery/forms_page.h"
 #include "tools/gallery/keyboard_page.h"
@@ -338,8 +339,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             break;
         }
     }
-    if (page != "controls" && page != "wheels" && page != "sliders" && page != "keyboard" && page != "forms") {
-        std::fprintf(stderr, "usage: gallery [--page controls|wheels|sliders|keyboard|forms] [--png FILE]\n");
+    if (page != "controls" && page != "wheels" && page != "sliders" && page != "keyboard" && page != "forms" &&
+        page != "buttons") {
+        std::fprintf(stderr, "usage: gallery [--page controls|wheels|sliders|keyboard|forms|buttons] [--png FILE]\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -369,6 +371,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             ShowSliderPage();
         else
             rc = RenderSliderPage(png);
+    } else if (page == "buttons") {
+        if (png.empty())
+            ShowButtonPage();
+        else
+            rc = RenderButtonPage(png);
     } else if (page == "wheels") {
         TWheelsForm form;
         run(form, kWheelsWidth, kWheelsHeight, [&form](HDC dc) { form.Zoom(dc); });
