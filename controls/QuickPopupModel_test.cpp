@@ -120,8 +120,8 @@ TEST(MenuLayout, FirstLevelAlignmentAndClampingIntoTheWorkArea) {
         bool first;
         int left, top;
     } cases[] = {
-        {300, 300, Popup_Normal, true, 300, 300},   {300, 300, Popup_Left, true, 300 - 91, 300},
-        {300, 300, Popup_Top, true, 300, 300 - 40}, {300, 300, Popup_Left, false, 300, 300},
+        {300, 300, Popup_Normal, true, 300, 300},           {300, 300, Popup_Left, true, 300 - 91, 300},
+        {300, 300, Popup_Top, true, 300, 300 - 40},         {300, 300, Popup_Left, false, 300, 300},
         {790, 580, Popup_Normal, true, 799 - 91, 588 - 40}, {-50, -5, Popup_Normal, true, 1, 1},
     };
     for (const Case& c : cases) {
@@ -144,9 +144,9 @@ TEST(MenuLayout, ItemAtWalksColumnsAndTheScrollOffset) {
     const TMenuMetrics m;
     struct Case {
         int x, y, offset, item;
-    } cases[] = {{1, 10, 0, -1},  {10, 1, 0, -1},  {10, 2, 0, 0},   {10, 19, 0, 0},  {10, 20, 0, 1},
-                 {84, 20, 0, 1},  {85, 20, 0, -1},  // within the right border
-                 {10, 20, 84, 32}, {1, 2, 84, -1}, {2, 2, 84, 31}, {10, 600, 0, -1}};
+    } cases[] = {{1, 10, 0, -1},   {10, 1, 0, -1}, {10, 2, 0, 0},   {10, 19, 0, 0},
+                 {10, 20, 0, 1},   {84, 20, 0, 1}, {85, 20, 0, -1},  // within the right border
+                 {10, 20, 84, 32}, {1, 2, 84, -1}, {2, 2, 84, 31},  {10, 600, 0, -1}};
     for (const Case& c : cases) EXPECT_EQ(MenuItemAt(l, m, c.x, c.y, c.offset), c.item) << c.x << "," << c.y;
     EXPECT_EQ(ScrollToShow(l, m, 40, 0), 84);
     EXPECT_EQ(ScrollToShow(l, m, 3, 84), 0);
