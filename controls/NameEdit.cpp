@@ -58,6 +58,8 @@ TNameEditForm::TNameEditForm() {
     CloseBtn->OnClick = [this](TObject*) { SetModalResult(mrCancel); };
 
     NameEdit = new TNameEditField;
+    NameEdit->ParentFont = false;
+    NameEdit->SetParentColor(false);
     NameEdit->SetBounds(2, 16, 125, 18);
     NameEdit->SetColor(clBlack);
     NameEdit->Font().SetName("Arial");

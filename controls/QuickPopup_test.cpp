@@ -428,6 +428,9 @@ TEST(BuildMenuFromStrings, PathsMakeSubmenusOrTitledSeparators) {
     EXPECT_EQ(kits->Items(1)->Caption, "Jazz");
     EXPECT_EQ(MenuItemKind(root.Items(1)), TMenuItemKind::Separator);
     EXPECT_EQ(MenuItemKind(root.Items(2)), TMenuItemKind::Normal);  // "-Loose" is plain text
+    TQuickMenuItem dash("-");
+    dash.Flags = qmfNormalCaption;
+    EXPECT_TRUE(MenuItemSelectable(&dash));
     rock->Items(1)->Click();
     EXPECT_EQ(clicks, 1);
 

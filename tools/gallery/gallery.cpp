@@ -23,6 +23,7 @@
 #include "tools/gallery/render_png.h"
 #include "tools/gallery/forms_page.h"
 #include "tools/gallery/keyboard_page.h"
+#include "tools/gallery/menus_page.h"
 #include "tools/gallery/slider_page.h"
 
 namespace {
@@ -340,8 +341,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         }
     }
     if (page != "controls" && page != "wheels" && page != "sliders" && page != "keyboard" && page != "forms" &&
-        page != "buttons") {
-        std::fprintf(stderr, "usage: gallery [--page controls|wheels|sliders|keyboard|forms|buttons] [--png FILE]\n");
+        page != "buttons" && page != "menus") {
+        std::fprintf(stderr,
+                     "usage: gallery [--page controls|wheels|sliders|keyboard|forms|buttons|menus] [--png FILE]\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -371,6 +373,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             ShowSliderPage();
         else
             rc = RenderSliderPage(png);
+    } else if (page == "menus") {
+        if (png.empty())
+            ShowMenusPage();
+        else
+            rc = RenderMenusPage(png);
     } else if (page == "buttons") {
         if (png.empty())
             ShowButtonPage();
