@@ -80,6 +80,7 @@ TQuickCombo::TQuickCombo() {
 }
 
 TQuickCombo::~TQuickCombo() {
+    *FAlive = false;
     // A click still queued for one of this combo's items must find nothing.
     if (gMenuCombo == this) {
         if (ComboMenuHolder()) ComboMenuHolder()->Items().Clear();
@@ -158,8 +159,10 @@ void TQuickCombo::MouseDown(TMouseButton b, TShiftState s, int x, int y) {
     PopupAlign = Popup_Bottom;
     PopupButton = TMouseButton::mbLeft;
     // The menu opens at the bottom-left corner and runs until it closes.
+    const std::shared_ptr<bool> alive = FAlive;
     TCustomQuickBtn::MouseDown(b, s, x, y);
     DefaultMenuProp().MinWidth = 0;
+    if (!*alive) return;
     PopupMenu = former;
     PopupAlign = Popup_Normal;
     PopupButton = TMouseButton::mbRight;

@@ -124,6 +124,11 @@ TQuickPopupMenu::~TQuickPopupMenu() {
         delete w;
     }
     RemoveHooks();
+    if (FLoopActive) {
+        // The loop that ran it returns without touching it: give back what it took here.
+        Screen().Cursor = crDefault;
+        ShowCaret(nullptr);
+    }
     if (gOpenMenu == this) gOpenMenu = nullptr;
 }
 

@@ -172,6 +172,44 @@ TEST_F(PopupTest, KeysSelectWrapAndChoose) {
     EXPECT_EQ(clicked, (std::vector<std::string>{"Snare"}));
 }
 
+TEST_F(PopupTest, AChosenItemDeletedBeforeItsCommandArrivesIsNotClicked) {
+    Standard();
+    TScript script(menu);
+    script.Then([&] { PostKey(owner.Handle(), VK_DOWN); }).Then([&] { PostKey(owner.Handle(), VK_RETURN); });
+    menu.Popup(150, 150);
+    menu.Items().Clear();
+    Pump();
+    EXPECT_TRUE(clicked.empty());
+}
+
+LPARAM ItemPoint(TQuickPopupMenuWindow* w, int item) {
+    const TMenuRect& r = w->Layout().Items[static_cast<size_t>(item)];
+    return MAKELPARAM((r.Left + r.Right) / 2 - w->ScrollOffset(), (r.Top + r.Bottom) / 2);
+}
+
+TEST_F(PopupTest, MiddleButtonClosesALevelAndADoubleClickChoosesTheDefaultChild) {
+    Standard();
+    menu.Items().Items(4)->Items(1)->Items(1)->Default = true;  // Toms, Mid, Wet
+    TScript script(menu);
+    script.Then([&] { menu.Activate(menu.Items().Items(4), false, false); })
+        .Then([&] {
+            ASSERT_EQ(menu.WindowCount(), 2);
+            PostMessageA(menu.Window(1)->Handle(), WM_MBUTTONUP, 0, ItemPoint(menu.Window(1), 0));
+        })
+        .Then([&] {
+            EXPECT_EQ(menu.WindowCount(), 1);
+            menu.Activate(menu.Items().Items(4), false, false);
+        })
+        .Then([&] {
+            ASSERT_EQ(menu.WindowCount(), 2);
+            PostMessageA(menu.Window(1)->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, ItemPoint(menu.Window(1), 1));
+        });
+    menu.Popup(150, 150);
+    EXPECT_EQ(script.Ran(), 4u);
+    Pump();
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Wet"}));
+}
+
 TEST_F(PopupTest, AcceleratorsMoveBetweenTwoFirstLettersAndChooseASingleOne) {
     Add(menu.Items(), "Set to default patch");
     Add(menu.Items(), "Copy");
