@@ -2,6 +2,7 @@
 // time the menu opens, and the chosen item's OnClick.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,22 @@ public:
     bool Visible = true;
     // Choosing the item flips Checked before OnClick.
     bool AutoCheck = false;
+    // Shown with a dot instead of a tick when checked.
+    bool RadioItem = false;
+    // The item that a double click on its parent chooses; drawn highlighted.
+    bool Default = false;
+    // Starts a new column.
+    bool Break = false;
+    // Shortcut text shown right-aligned after the caption.
+    std::string ShortCut;
+    std::string Hint;
+    int HelpContext = 0;
     int Tag = 0;
     TNotifyEvent OnClick;  // sender = the item
+    // Owner-drawn items: the measure may change the proposed size; the draw replaces
+    // the item's own drawing in rect.
+    std::function<void(TMenuItem* sender, TCanvas& canvas, int& width, int& height)> OnMeasureItem;
+    std::function<void(TMenuItem* sender, TCanvas& canvas, const RECT& rect, bool selected)> OnDrawItem;
 
     // Takes ownership; returns the item.
     TMenuItem* Add(TMenuItem* item);

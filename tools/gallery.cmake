@@ -3,11 +3,14 @@ if(WIN32)
                  ${CMAKE_CURRENT_LIST_DIR}/gallery/slider_page.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/gallery/keyboard_page.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/gallery/forms_page.cpp
-                 ${CMAKE_CURRENT_LIST_DIR}/gallery/button_page.cpp)
+                 ${CMAKE_CURRENT_LIST_DIR}/gallery/button_page.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/gallery/menus_page.cpp)
   target_link_libraries(gallery PRIVATE quick_common_controls quick_wheels quick_btnframes controls_dibmp quick_slider
-                        quick_numb quick_btn
+                        quick_numb
                         quick_music_controls
                         quick_wp_controls
+                        quick_btn
+                        quick_combo
                         platform_png_writer)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     vex_add_test(NAME gallery.png
@@ -32,5 +35,9 @@ if(WIN32)
                          $<TARGET_FILE:gallery> ${CMAKE_BINARY_DIR}/gallery-forms-test.png 860 360 --page forms)
     # Its picture is taken from the screen.
     set_tests_properties(gallery-forms.png PROPERTIES RESOURCE_LOCK display)
+    vex_add_test(NAME gallery-menus.png
+                 COMMAND ${CMAKE_CURRENT_LIST_DIR}/gallery/check_png.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                         $<TARGET_FILE:gallery> ${CMAKE_BINARY_DIR}/gallery-menus-test.png 860 420 --page menus)
+    set_tests_properties(gallery-menus.png PROPERTIES RESOURCE_LOCK display)
   endif()
 endif()

@@ -1,8 +1,8 @@
 // Control gallery: every border and frame style, arrows, anti-aliased lines,
 // gradients and number drawing in one window; further pages show the wheels, the
-// track sliders and number bars, the buttons, the piano keyboards and the wallpaper forms.
-//   gallery.exe [--page controls|wheels|sliders|buttons|keyboard|forms]              shows the window
-//   gallery.exe [--page controls|wheels|sliders|buttons|keyboard|forms] --png FILE   renders the page into FILE and exits
+// track sliders and number bars, the buttons, the piano keyboards, the wallpaper forms and the menus.
+//   gallery.exe [--page controls|wheels|sliders|buttons|keyboard|forms|menus]              shows the window
+//   gallery.exe [--page controls|wheels|sliders|buttons|keyboard|forms|menus] --png FILE   renders the page into FILE and exits
 #include <windows.h>
 #include <objbase.h>
 
@@ -23,6 +23,7 @@
 #include "tools/gallery/render_png.h"
 #include "tools/gallery/forms_page.h"
 #include "tools/gallery/keyboard_page.h"
+#include "tools/gallery/menus_page.h"
 #include "tools/gallery/slider_page.h"
 
 namespace {
@@ -339,9 +340,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             break;
         }
     }
-    if (page != "controls" && page != "wheels" && page != "sliders" && page != "buttons" && page != "keyboard" &&
-        page != "forms") {
-        std::fprintf(stderr, "usage: gallery [--page controls|wheels|sliders|buttons|keyboard|forms] [--png FILE]\n");
+    if (page != "controls" && page != "wheels" && page != "sliders" && page != "keyboard" && page != "forms" &&
+        page != "buttons" && page != "menus") {
+        std::fprintf(stderr,
+                     "usage: gallery [--page controls|wheels|sliders|keyboard|forms|buttons|menus] [--png FILE]\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -371,6 +373,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             ShowSliderPage();
         else
             rc = RenderSliderPage(png);
+    } else if (page == "menus") {
+        if (png.empty())
+            ShowMenusPage();
+        else
+            rc = RenderMenusPage(png);
     } else if (page == "buttons") {
         if (png.empty())
             ShowButtonPage();
