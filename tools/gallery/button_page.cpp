@@ -12,6 +12,7 @@
 #include "controls/BtnFrames.h"
 #include "controls/MyTransBtn.h"
 #include "controls/QuickTimers.h"
+#include "tools/gallery/page_form.h"
 #include "tools/gallery/render_png.h"
 
 namespace {
@@ -19,13 +20,6 @@ namespace {
 constexpr TColor kBack = RGB(212, 208, 200);
 constexpr TColor kGrey = RGB(192, 192, 192);
 constexpr TColor kBlue = RGB(70, 110, 170);
-
-void Label(TCanvas& c, int x, int y, const std::string& text, bool bold = false) {
-    c.Font().SetStyle(bold ? unsigned(fsBold) : 0u);
-    c.Brush().SetStyle(TBrushStyle::bsClear);
-    c.TextOut(x, y, text);
-    c.Brush().SetStyle(TBrushStyle::bsSolid);
-}
 
 // Four 40 × 28 frames: normal, down, disabled, mouse-over; a play sign on a shaded key.
 void MakeSkinStrip(TDIBmp& strip) {
@@ -73,29 +67,7 @@ void MakeNoteStrip(TDIBmp& strip) {
     strip.Assign(&s);
 }
 
-struct TCaption {
-    int x, y;
-    std::string text;
-    bool bold;
-};
-
-class TButtonPageForm : public TForm {
-public:
-    std::vector<TCaption> Captions;
-    TButtonPageForm() {
-        Popup = true;
-        SetColor(kBack);
-        OnClose = [](TObject*, TCloseAction&) { PostQuitMessage(0); };
-    }
-    void PaintWindow(HDC dc) override {
-        TForm::PaintWindow(dc);
-        TCanvas c(dc);
-        c.Font().SetName("Tahoma");
-        c.Font().SetHeight(-11);
-        for (const auto& t : Captions) Label(c, t.x, t.y, t.text, t.bold);
-        c.SetHandle(nullptr);
-    }
-};
+using TButtonPageForm = TCaptionedPageForm;
 
 struct TButtonGalleryPage {
     TButtonPageForm form;

@@ -11,6 +11,7 @@
 
 #include "controls/NewCaption.h"
 #include "controls/WPControl.h"
+#include "tools/gallery/page_form.h"
 #include "tools/gallery/render_png.h"
 
 namespace {
@@ -58,33 +59,7 @@ void MakeMetalBitmap(TDIBmp& b) {
     }
 }
 
-struct TCaption {
-    int x, y;
-    std::string text;
-    bool bold;
-};
-
-class TFormsPageForm : public TForm {
-public:
-    std::vector<TCaption> Captions;
-    TFormsPageForm() {
-        Popup = true;
-        SetColor(kBack);
-        OnClose = [](TObject*, TCloseAction&) { PostQuitMessage(0); };
-    }
-    void PaintWindow(HDC dc) override {
-        TForm::PaintWindow(dc);
-        TCanvas c(dc);
-        c.Font().SetName("Tahoma");
-        c.Font().SetHeight(-11);
-        c.Brush().SetStyle(TBrushStyle::bsClear);
-        for (const auto& t : Captions) {
-            c.Font().SetStyle(t.bold ? unsigned(fsBold) : 0u);
-            c.TextOut(t.x, t.y, t.text);
-        }
-        c.SetHandle(nullptr);
-    }
-};
+using TFormsPageForm = TCaptionedPageForm;
 
 TWPForm* MakeForm(int x, int y, int clientWidth, int clientHeight, const std::string& caption) {
     auto* f = new TWPForm;

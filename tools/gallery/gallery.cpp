@@ -2,7 +2,8 @@
 // gradients and number drawing in one window; further pages show the wheels, the
 // track sliders and number bars, the buttons, the piano keyboards, the wallpaper forms and the menus.
 //   gallery.exe [--page controls|wheels|sliders|buttons|keyboard|forms|menus]              shows the window
-//   gallery.exe [--page controls|wheels|sliders|buttons|keyboard|forms|menus] --png FILE   renders the page into FILE and exits
+//   gallery.exe [--page controls|wheels|sliders|buttons|keyboard|forms|menus] --png FILE   renders the page into FILE
+//   and exits
 #include <windows.h>
 #include <objbase.h>
 

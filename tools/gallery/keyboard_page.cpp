@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/MusicControls.h"
+#include "tools/gallery/page_form.h"
 #include "tools/gallery/render_png.h"
 
 namespace {
@@ -61,33 +62,7 @@ void MakeOctaves(TKbDIBmpList& list, TTrackBarOrientation o) {
     list.BuildStandardLayout(17, 7, 1, 40);
 }
 
-struct TCaption {
-    int x, y;
-    std::string text;
-    bool bold;
-};
-
-class TKeyboardPageForm : public TForm {
-public:
-    std::vector<TCaption> Captions;
-    TKeyboardPageForm() {
-        Popup = true;
-        SetColor(kBack);
-        OnClose = [](TObject*, TCloseAction&) { PostQuitMessage(0); };
-    }
-    void PaintWindow(HDC dc) override {
-        TForm::PaintWindow(dc);
-        TCanvas c(dc);
-        c.Font().SetName("Tahoma");
-        c.Font().SetHeight(-11);
-        c.Brush().SetStyle(TBrushStyle::bsClear);
-        for (const auto& t : Captions) {
-            c.Font().SetStyle(t.bold ? unsigned(fsBold) : 0u);
-            c.TextOut(t.x, t.y, t.text);
-        }
-        c.SetHandle(nullptr);
-    }
-};
+using TKeyboardPageForm = TCaptionedPageForm;
 
 struct TKeyboardPage {
     TKeyboardPageForm form;

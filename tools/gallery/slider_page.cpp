@@ -14,19 +14,13 @@
 #include "controls/BtnFrames.h"
 #include "controls/NumB.h"
 #include "controls/Slider.h"
+#include "tools/gallery/page_form.h"
 #include "tools/gallery/render_png.h"
 
 namespace {
 
 constexpr TColor kBack = RGB(212, 208, 200);
 constexpr TColor kBlue = RGB(70, 110, 170);
-
-void Label(TCanvas& c, int x, int y, const std::string& text, bool bold = false) {
-    c.Font().SetStyle(bold ? unsigned(fsBold) : 0u);
-    c.Brush().SetStyle(TBrushStyle::bsClear);
-    c.TextOut(x, y, text);
-    c.Brush().SetStyle(TBrushStyle::bsSolid);
-}
 
 // Three frames (up, dragged, disabled) of a knob drawn with the frame styles.
 void MakeDrawnKnob(TDIBmpList& list, int w, int h, bool vertical) {
@@ -73,29 +67,7 @@ void MakeRoundKnob(TDIBmpList& list, int d) {
     list.SetDefaultHeight(d);
 }
 
-struct TCaption {
-    int x, y;
-    std::string text;
-    bool bold;
-};
-
-class TSliderPageForm : public TForm {
-public:
-    std::vector<TCaption> Captions;
-    TSliderPageForm() {
-        Popup = true;
-        SetColor(kBack);
-        OnClose = [](TObject*, TCloseAction&) { PostQuitMessage(0); };
-    }
-    void PaintWindow(HDC dc) override {
-        TForm::PaintWindow(dc);
-        TCanvas c(dc);
-        c.Font().SetName("Tahoma");
-        c.Font().SetHeight(-11);
-        for (const auto& t : Captions) Label(c, t.x, t.y, t.text, t.bold);
-        c.SetHandle(nullptr);
-    }
-};
+using TSliderPageForm = TCaptionedPageForm;
 
 // One control of the page and the state it is shown in.
 struct TShown {
