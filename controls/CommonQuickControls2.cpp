@@ -80,7 +80,6 @@ TQuickCombo::TQuickCombo() {
 }
 
 TQuickCombo::~TQuickCombo() {
-    *FAlive = false;
     // A click still queued for one of this combo's items must find nothing.
     if (gMenuCombo == this) {
         if (ComboMenuHolder()) ComboMenuHolder()->Items().Clear();

@@ -74,8 +74,6 @@ protected:
 private:
     void ShowCaption(int v);
     void CustomizeItem(TQuickMenuItem* item);
-    // Cleared when the combo goes, so that a press whose menu outlived it touches nothing.
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // The one menu every combo opens (made at the first left press, freed at shutdown).

@@ -46,7 +46,10 @@ TCustomQuickBtn::TCustomQuickBtn() {
     FColorSet = MakeColorSet(ColorToRGB(FColor), 86);
 }
 
-TCustomQuickBtn::~TCustomQuickBtn() { StopSmoothing(this); }
+TCustomQuickBtn::~TCustomQuickBtn() {
+    *FAlive = false;
+    StopSmoothing(this);
+}
 
 void TCustomQuickBtn::OwnStrip() {
     FOwnGlyph = std::make_unique<TDIBmp>();
@@ -465,7 +468,10 @@ void TCustomQuickBtn::PopupPress() {
         // The menu tracks the mouse from here; the press's release clicks nothing.
         CancelClick();
         if (MouseCapture()) SetMouseCapture(false);
+        // The menu's loop may end with the button's form, and the button, gone.
+        const std::shared_ptr<bool> alive = FAlive;
         menu->Popup(screen.x, screen.y);
+        if (!*alive) return;
         if (onOver) {
             FXWhen = when;
             FXBlink = blink;

@@ -111,6 +111,9 @@ public:
     void ContextMenuRequested() override;
 
 protected:
+    // Cleared when the button goes, so that a press whose menu outlived it touches nothing.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+
     void ColorChanged() override;
     int ConstrainValue(int v) override { return v > 0 ? 1 : 0; }
     void ValueChanged(TValueNotify) override { SetDown(Value() > 0); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -598,6 +599,35 @@ TEST_F(BtnTest, APopupPressLendsItsSettingsToTheMenuAndTakesThemBack) {
     EXPECT_FALSE(PeekMessageA(&m, form.Handle(), WM_MOUSEFIRST, 0x20A, PM_NOREMOVE));
     Send(WM_RBUTTONUP, 0, 5, 5);
     EXPECT_EQ(Take(), Log{});
+}
+
+// Memory of a deleted button stays mapped and poisoned, so that any use after its menu's
+// loop ended with it fails loudly instead of reading what happens to be there.
+struct TPoisonedBtn : TQuickBtn {
+    static void* operator new(std::size_t n) { return ::operator new(n); }
+    static void operator delete(void* p, std::size_t n) { std::memset(p, 0xCC, n); }
+};
+
+TEST_F(BtnTest, AButtonGoneWhileItsMenuRunsIsNotTouchedAfter) {
+    delete btn;
+    btn = new TPoisonedBtn;
+    btn->SetBounds(40, 30, 32, 32);
+    btn->SetParent(&form);
+    btn->FXWhen = FX_OnOver;
+    TFakeQuickMenu menu;
+    btn->PopupMenu = &menu;
+    btn->PopupButton = TMouseButton::mbLeft;
+    btn->PopupAlign = Popup_Bottom;
+    btn->SetOptions(btn->Options() | tbOwnPopupProp);
+    menu.during = [&] {
+        delete btn;
+        btn = nullptr;
+    };
+    const LPARAM where = At(5, 5);
+    Press();
+    EXPECT_EQ(menu.calls, 1);
+    EXPECT_EQ(btn, nullptr);
+    SendMessageA(form.Handle(), WM_LBUTTONUP, 0, where);  // reaches the form, whose button is gone
 }
 
 TEST_F(BtnTest, APlainMenuOpensFromTheLeftButtonAndTracksIt) {
