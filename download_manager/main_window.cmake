@@ -7,7 +7,7 @@ if(WIN32)
 
   add_executable(VexDownloadManager WIN32 ${CMAKE_CURRENT_LIST_DIR}/program/main.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/program/VexDownloadManager.rc)
-  target_link_libraries(VexDownloadManager PRIVATE dm_main_window)
+  target_link_libraries(VexDownloadManager PRIVATE dm_main_window quick_popup_prop)
   set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/program/VexDownloadManager.rc APPEND PROPERTY
                OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/platform/common_controls.manifest)
 

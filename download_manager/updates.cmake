@@ -18,7 +18,7 @@ if(WIN32)
   # A later version of the program, packaged by the update test.
   add_executable(VexDownloadManager_next WIN32 ${CMAKE_CURRENT_LIST_DIR}/program/main.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/program/VexDownloadManager.rc)
-  target_link_libraries(VexDownloadManager_next PRIVATE dm_main_window)
+  target_link_libraries(VexDownloadManager_next PRIVATE dm_main_window quick_popup_prop)
   target_compile_definitions(VexDownloadManager_next PRIVATE VEX_NEXT_VERSION)
   set_target_properties(VexDownloadManager_next PROPERTIES OUTPUT_NAME VexDownloadManager
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/next_version)
