@@ -23,15 +23,17 @@ struct TVelvoPlug;
 // The host's voice record: owned by the host, lent to StartVoice for the voice's whole life.
 struct TVelvoVoiceParams {
     int32_t Reserved0[2];
-    int32_t Pitch;  // cents; note n sounds at n * 100
-    int32_t Reserved3[2];
+    int32_t Pitch;     // cents; note n sounds at n * 100
+    int32_t Velocity;  // 1..127
+    int32_t Reserved4;
     int32_t Pan;     // added to the patch's pan (-64..64)
     float Volume;    // linear
     int32_t Pitch2;  // a second pitch in cents, moved together with Pitch
 };
 static_assert(sizeof(TVelvoVoiceParams) == 32);
-static_assert(offsetof(TVelvoVoiceParams, Pitch) == 8 && offsetof(TVelvoVoiceParams, Pan) == 20 &&
-              offsetof(TVelvoVoiceParams, Volume) == 24 && offsetof(TVelvoVoiceParams, Pitch2) == 28);
+static_assert(offsetof(TVelvoVoiceParams, Pitch) == 8 && offsetof(TVelvoVoiceParams, Velocity) == 12 &&
+              offsetof(TVelvoVoiceParams, Pan) == 20 && offsetof(TVelvoVoiceParams, Volume) == 24 &&
+              offsetof(TVelvoVoiceParams, Pitch2) == 28);
 
 // One entry of a parameter's popup menu, answered by host message 18.
 struct TVelvoMenuEntry {
@@ -136,6 +138,9 @@ using TCreatePlugInstance = TVelvoPlug*(VELVO_CALL*)(TVelvoHost* host, int32_t t
 enum : int32_t { kNameParam = 0, kNamePatch = 2, kNameSection4 = 4, kNameSection5 = 5 };
 // HandleMessage ids the front-end acts on.
 enum : int32_t { kMsgEditor = 0, kMsgCaps = 7, kMsgSendTracks = 17, kMsgTimerInterval = 21 };
+// Sent by a host after creation and whenever its rate changes (index 0, value the rate in Hz);
+// the front-end passes it on to its engine like every message it does not answer itself.
+constexpr int32_t kMsgSampleRate = 10;
 
 // Layout checks: words are 4 bytes in 32-bit code and 8 in 64-bit code.
 constexpr size_t kWord = sizeof(void*);
