@@ -8,7 +8,7 @@
 #include <string>
 #include <type_traits>
 
-#include "drum_plugin/synth_editor.h"
+#include "drum_plugin/SynthForm.h"
 #include "drum_plugin/velvo.h"
 
 class TVelvoPlugBase : public TVelvoPlug {

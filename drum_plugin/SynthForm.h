@@ -4,6 +4,7 @@
 // each parameter has a plain placeholder in its place on the panel, carrying the parameter's
 // hint and value, so that the host binding (embedding, hints, mouse tracking) works for real.
 #include <array>
+#include <string>
 
 #include "drum_plugin/param_model.h"
 #include "platform/controls.h"
@@ -36,6 +37,10 @@ public:
     void SelectPatch(int note);
     void RefreshPatchLists();
     void ShowOsc1Mode();
+    // Item note of both patch combos shows text.
+    void SetPatchItemText(int note, const std::string& text);
+    // The value a reset of local's wheel, button or combo restores.
+    void SetParamDefault(int local, int value);
     // Moves the panel into a host's window, or back into the form for nullptr; answers its window.
     HWND Embed(HWND parent);
 

@@ -1,4 +1,4 @@
-#include "drum_plugin/synth_editor.h"
+#include "drum_plugin/SynthForm.h"
 
 namespace {
 
@@ -49,6 +49,10 @@ void TSynthEditorForm::SelectPatch(int) {}
 void TSynthEditorForm::RefreshPatchLists() {}
 
 void TSynthEditorForm::ShowOsc1Mode() {}
+
+void TSynthEditorForm::SetPatchItemText(int, const std::string&) {}
+
+void TSynthEditorForm::SetParamDefault(int, int) {}
 
 HWND TSynthEditorForm::Embed(HWND parent) {
     if (parent) {
