@@ -13,6 +13,8 @@ class TTestPlug;
 
 constexpr int kEditorWidth = 413, kEditorHeight = 246;
 constexpr int kKeyboardShownMinHeight = 171;  // a shorter panel hides its test keyboard
+// Posted by the audio side to the form's window: wParam a note, lParam 1 (on) or 0 (off).
+constexpr unsigned kNoteDisplayMessage = 0x54D;
 
 // Stands where a parameter's control will be.
 class TParamPlaceholder : public TGraphicControl {

@@ -45,3 +45,11 @@ TSynthResModule& SynthRes() {
     static TSynthResModule module;
     return module;
 }
+
+void InitialFill(TTestPlug&) {}
+void LoadBankPatch(TTestPlug&, int, int, bool) {}
+void CopyPatch(TTestPlug&) {}
+void PastePatch(TTestPlug&) {}
+std::string RenamePatch(TTestPlug&, int, const std::string& text) { return text; }
+void CopyPatchToNote(TTestPlug&, int, int, bool) {}
+void FillDefaultPatchMenu(TTestPlug&) {}

@@ -43,3 +43,16 @@ public:
 
 // The process's module, made on first use.
 TSynthResModule& SynthRes();
+
+class TTestPlug;
+
+// The patch operations on one instance; the banks and the clipboard are the module's.
+void InitialFill(TTestPlug& plug);
+void LoadBankPatch(TTestPlug& plug, int note, int entry, bool notify);
+void CopyPatch(TTestPlug& plug);
+void PastePatch(TTestPlug& plug);
+// Answers the stored name.
+std::string RenamePatch(TTestPlug& plug, int note, const std::string& text);
+void CopyPatchToNote(TTestPlug& plug, int fromNote, int toNote, bool withName);
+// Rebuilds "Set to default patch" and enables "Paste"; run each time the keyboard menu opens.
+void FillDefaultPatchMenu(TTestPlug& plug);
