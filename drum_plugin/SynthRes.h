@@ -1,6 +1,8 @@
 #pragma once
 // TSynthResModule: what every instance of the plug-in in one process shares: the editor's
-// pictures and menus, the factory patch banks and the patch clipboard.
+// pictures and menus, the factory patch banks and the patch clipboard. The first instance makes
+// it (that is when the banks are read); it lives until the plug-in library is unloaded, so a
+// test that loads a fresh copy of the library gets a fresh module.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -11,10 +13,12 @@
 #include "controls/BmpLists.h"
 #include "controls/MusicControls.h"
 #include "controls/QuickPopup.h"
+#include "drum_plugin/bank_file.h"
 #include "drum_plugin/param_model.h"
 
-class TSynthResModule {
+class TSynthResModule : public TBankArrays {
 public:
+    // Reads the banks in the plug-in library's folder.
     TSynthResModule();
     ~TSynthResModule();
     TSynthResModule(const TSynthResModule&) = delete;
@@ -32,10 +36,12 @@ public:
     TQuickMenuItem* CopyItem = nullptr;
     TQuickMenuItem* PasteItem = nullptr;
 
-    // Entry 0 is the empty patch; kParamsPerPatch values per entry.
-    std::vector<int32_t> BankParams;
-    std::vector<std::string> BankNames;
-    std::vector<std::pair<std::string, int>> BankList;  // (bank name, first entry)
+    // The banks (BankParams, BankNames, BankList) are those of TBankArrays.
+    // One line per bank file that could not be read and was left out.
+    std::vector<std::string> BankErrors;
+    // "<folder>data\*.bfl", "default.bfl" first; a file that does not read whole is skipped.
+    void LoadBanks(const std::string& pluginFolder);
+
     std::array<int32_t, kParamsPerPatch> PatchClip{};
     bool HasClip = false;
     bool ClipMorphsToSelf = false;
@@ -43,6 +49,12 @@ public:
 
 // The process's module, made on first use.
 TSynthResModule& SynthRes();
+class TVelvoPlugBase;
+// Makes the module if there is none yet and tells the host, through creator, of every bank
+// file it skipped.
+void MakeSynthRes(TVelvoPlugBase& creator);
+// At library unload.
+void FreeSynthRes();
 
 class TTestPlug;
 

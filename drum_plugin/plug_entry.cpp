@@ -1,6 +1,7 @@
 // The plug-in library's one export and its load and unload.
 #include <windows.h>
 
+#include "drum_plugin/SynthRes.h"
 #include "drum_plugin/engine_library.h"
 #include "drum_plugin/test_plug.h"
 #include "drum_plugin/vector_binding.h"
@@ -50,6 +51,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
             // At process exit the libraries may be gone already: only an unload gives them back.
             if (!reserved) {
                 Application().SetHandle(nullptr);
+                FreeSynthRes();
                 ReleaseVectorLibrary();
                 UnloadEngineLibrary();
             }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "drum_plugin/patch_ops.h"
+
 namespace {
 
 constexpr int kOldPatches = 24;
@@ -55,14 +57,8 @@ bool LoadVersion1(TStateSource& source, TPatchSet& result) {
         int32_t& morph = result.Params[slot * kParamsPerPatch + kParamMorphTo];
         morph = static_cast<int32_t>(static_cast<uint32_t>(morph) + 48u);
     }
-    for (int s = 0; s < kOldPatches; ++s) {
-        const int from = SlotOfNote(48 + s);
-        for (int note : {s, 24 + s, 72 + s, 96 + s}) {
-            const int to = SlotOfNote(note);
-            std::copy_n(&result.Params[from * kParamsPerPatch], kParamsPerPatch, &result.Params[to * kParamsPerPatch]);
-            result.Names[to] = result.Names[from];
-        }
-    }
+    for (int s = 0; s < kOldPatches; ++s)
+        for (int note : {s, 24 + s, 72 + s, 96 + s}) CopyPatchToNote(result, 48 + s, note, true);
     if (result.CurrentNote < -48 || result.CurrentNote >= kNoteCount - 48) return false;
     result.CurrentNote += 48;
     return true;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "controls/QuickTimers.h"
+#include "drum_plugin/SynthRes.h"
 #include "drum_plugin/engine_library.h"
 #include "drum_plugin/plug_state.h"
 #include "drum_plugin/vector_binding.h"
@@ -73,6 +74,7 @@ TTestPlug::TTestPlug(TVelvoHost* host, int32_t tag) : TVelvoPlugBase(&kTestPlugO
     HostFolder = folder ? folder : "";
     BindVectorLibrary(HostFolder + "SIGPACK.dll");
     Info = &gTestPlugInfo;
+    MakeSynthRes(*this);
     KeyboardShown = true;
     Model.Patches.CurrentNote = 0;
     Editor = std::make_unique<TSynthEditorForm>(this);
@@ -92,9 +94,7 @@ TTestPlug::TTestPlug(TVelvoHost* host, int32_t tag) : TVelvoPlugBase(&kTestPlugO
     if (!Engine.Get()) throw EPlugCreateError("the engine library made no engine");
     if (Engine->Info) gTestPlugInfo.EngineValue = Engine->Info->EngineValue;
 
-    // Without patch banks every patch stays zero and unnamed.
-    RepublishParams();
-    SelectPatch(48);
+    InitialFill(*this);
     HostMessage(kHostCreated, 0, kHostCreatedValue);
 }
 
