@@ -32,6 +32,13 @@ if(WIN32)
   add_library(SIGPACK_short SHARED ${CMAKE_SOURCE_DIR}/companions/sigpack/sigpack.cpp)
   vex_windows_dll(SIGPACK_short ${CMAKE_CURRENT_BINARY_DIR}/SIGPACK_short.def)
 
+  # The plug-in with test-only entries that reach the keyboard menu without the editor.
+  add_library(BoomforgeLive_probe SHARED ${CMAKE_CURRENT_LIST_DIR}/plug_entry.cpp ${CMAKE_CURRENT_LIST_DIR}/patch_probe.cpp)
+  vex_windows_dll(BoomforgeLive_probe ${CMAKE_CURRENT_LIST_DIR}/BoomforgeLive_probe.def)
+  target_link_libraries(BoomforgeLive_probe PRIVATE dp_plugin)
+  vex_add_gtest(patch_banks_test DISPLAY SOURCES ${CMAKE_CURRENT_LIST_DIR}/patch_banks_test.cpp LIBS velvo_host_core dp_param_model)
+  add_dependencies(patch_banks_test BoomforgeLive_probe SIGPACK stand_in_engine)
+
   vex_add_gtest(plugin_host_test DISPLAY SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_test.cpp LIBS velvo_host_core dp_param_model)
   add_dependencies(plugin_host_test BoomforgeLive SIGPACK SIGPACK_short stand_in_engine stand_in_no_factory velvo_host)
 endif()

@@ -42,7 +42,8 @@ public:
         HANDLE f = CreateFileA((Path + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(f, INVALID_HANDLE_VALUE) << name;
         DWORD written = 0;
-        const BOOL ok = bytes.empty() || WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        const BOOL ok =
+            bytes.empty() || WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
         CloseHandle(f);
         ASSERT_TRUE(ok && written == bytes.size()) << name;
         FFiles.push_back(name);
