@@ -7,7 +7,6 @@
 namespace {
 
 constexpr size_t kOldNameSize = 24;
-constexpr size_t kHeaderSize = 8;
 
 // Reads forward through the file and never past its end.
 class TReader {
