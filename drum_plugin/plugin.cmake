@@ -7,7 +7,8 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/test_plug.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SynthForm.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SynthRes.cpp)
-  target_link_libraries(dp_plugin PUBLIC dp_param_model vex_controls vex_quick_timers controls_bmplists quick_music_controls quick_popup ole32 uuid)
+  target_link_libraries(dp_plugin PUBLIC dp_param_model vex_controls vex_quick_timers controls_bmplists quick_music_controls quick_popup
+    quick_wheels quick_slider quick_btn quick_combo quick_name_edit quick_wp_controls ole32 uuid)
 
   add_library(BoomforgeLive SHARED ${CMAKE_CURRENT_LIST_DIR}/plug_entry.cpp)
   vex_windows_dll(BoomforgeLive ${CMAKE_CURRENT_LIST_DIR}/BoomforgeLive.def)
