@@ -3,8 +3,12 @@ if(WIN32)
   add_library(velvo_host_core STATIC ${CMAKE_CURRENT_LIST_DIR}/host/host_core.cpp)
   target_link_libraries(velvo_host_core PUBLIC platform_module ole32 uuid user32)
 
+  # Shows and drives a plug-in's editor in the host's window, for velvo_host and the editor's tests.
+  add_library(velvo_host_editor STATIC ${CMAKE_CURRENT_LIST_DIR}/host/editor_driver.cpp)
+  target_link_libraries(velvo_host_editor PUBLIC velvo_host_core platform_png_writer user32)
+
   add_executable(velvo_host ${CMAKE_CURRENT_LIST_DIR}/host/main.cpp)
-  target_link_libraries(velvo_host PRIVATE velvo_host_core)
+  target_link_libraries(velvo_host PRIVATE velvo_host_core velvo_host_editor)
 endif()
 
 if(WIN32)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "companions/host/editor_driver.h"
 #include "companions/host/host_core.h"
 
 namespace {
@@ -82,6 +83,7 @@ int32_t IntArg(const std::string& s, const char* what) {
 class TRunner {
 public:
     TVelvoHostProgram Program;
+    TEditorDriver Editor{Program};
     std::vector<TVelvoPlug*> Instances;
     size_t Current = 0;
     bool Quiet = false;
@@ -265,6 +267,11 @@ public:
             while (Current < Instances.size() && !Instances[Current]) ++Current;
             return i + 1;
         }
+        try {
+            if (size_t next = RunEditorCommand(Editor, a, i, [this] { return Plug(); })) return next;
+        } catch (const EEditorDriver& e) {
+            Fail(e.what());
+        }
         Fail("unknown command \"" + c + "\" (see --help)");
     }
 };
@@ -280,6 +287,7 @@ int main(int argc, char** argv) {
     for (const std::string& a : args)
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
+            std::fputs(kEditorCommandsUsage, stdout);
             return 0;
         }
     try {
