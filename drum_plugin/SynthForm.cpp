@@ -64,8 +64,7 @@ void WheelMenuPopup(TObject*) {
         item->Checked = (entry->Flags & kMenuChecked) != 0;
         item->Enabled = (entry->Flags & kMenuDisabled) == 0;
         item->OnClick = [index](TObject* sender) {
-            if (gMenuForm)
-                gMenuForm->Plug->HostMessage(kHostMenuChosen, index, static_cast<TMenuItem*>(sender)->Tag);
+            if (gMenuForm) gMenuForm->Plug->HostMessage(kHostMenuChosen, index, static_cast<TMenuItem*>(sender)->Tag);
         };
         root.Add(item);
     }
@@ -182,8 +181,8 @@ TTrackSlider* TSynthEditorForm::AddSlider(int tag, TWinControl* parent, int x, i
     return s;
 }
 
-TQuickBtn* TSynthEditorForm::AddButton(int tag, int x, int y, int w, int h, TDIBmpList& list, int frame,
-                                       bool stayDown, const std::string& hint) {
+TQuickBtn* TSynthEditorForm::AddButton(int tag, int x, int y, int w, int h, TDIBmpList& list, int frame, bool stayDown,
+                                       const std::string& hint) {
     auto* b = new TQuickBtn;
     b->SetOptions(tbHasDownGlyph);
     b->SetBmpList(&list);

@@ -33,11 +33,11 @@ public:
     // Above 0 while a note-display message is being handled.
     int NoteDisplayDepth = 0;
 
-    TLineWheel *LevelWheel, *PanWheel, *ToneWheel, *Osc1DistortWheel, *Osc1SweepWheel, *Osc1DecayWheel,
-        *Osc1MixWheel, *Osc2ShapeWheel, *Osc2AttackWheel, *Osc2DecayWheel, *Osc2MixWheel, *WaveTuneWheel,
-        *WaveMixWheel, *RetriggerWheel, *TrigDelayWheel, *TrigDecayWheel, *Osc2ReleaseWheel, *ClickWheel,
-        *VelToOsc1FreqWheel, *VelToOsc1MixWheel, *VelToOsc2FreqWheel, *VelToOsc2MixWheel, *VelToWaveTuneWheel,
-        *VelToToneWheel, *VelToOsc1DistWheel, *Osc2RingWheel, *SendLevelWheel;
+    TLineWheel *LevelWheel, *PanWheel, *ToneWheel, *Osc1DistortWheel, *Osc1SweepWheel, *Osc1DecayWheel, *Osc1MixWheel,
+        *Osc2ShapeWheel, *Osc2AttackWheel, *Osc2DecayWheel, *Osc2MixWheel, *WaveTuneWheel, *WaveMixWheel,
+        *RetriggerWheel, *TrigDelayWheel, *TrigDecayWheel, *Osc2ReleaseWheel, *ClickWheel, *VelToOsc1FreqWheel,
+        *VelToOsc1MixWheel, *VelToOsc2FreqWheel, *VelToOsc2MixWheel, *VelToWaveTuneWheel, *VelToToneWheel,
+        *VelToOsc1DistWheel, *Osc2RingWheel, *SendLevelWheel;
     TWAVWheel *WaveFormWheel, *MuteWheel, *ModWheel;
     TDigiWheel* SendWheel;
     TTrackSlider *Osc1FreqSlider, *Osc1WidthSlider, *Osc2FreqSlider, *Osc2WidthSlider;

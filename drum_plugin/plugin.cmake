@@ -43,3 +43,9 @@ if(WIN32)
   vex_add_gtest(plugin_host_test DISPLAY SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_test.cpp LIBS velvo_host_core dp_param_model)
   add_dependencies(plugin_host_test BoomforgeLive SIGPACK SIGPACK_short stand_in_engine stand_in_no_factory velvo_host)
 endif()
+
+if(WIN32)
+  vex_add_gtest(editor_host_test DISPLAY SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_host_test.cpp
+                LIBS velvo_host_core velvo_host_editor dp_param_model platform_png_writer)
+  add_dependencies(editor_host_test BoomforgeLive SIGPACK stand_in_engine)
+endif()

@@ -18,28 +18,50 @@ constexpr RECT Box(int x, int y, int w, int h) { return RECT{x, y, x + w, y + h}
 
 // Where the editor's controls sit, by their names.
 const TNamedArea kControls[] = {
-    {"LevelWheel", Box(384, 23, 13, 13)},         {"PanWheel", Box(347, 23, 13, 13)},
-    {"ToneWheel", Box(42, 136, 17, 17)},          {"Osc1DistortWheel", Box(147, 50, 17, 17)},
-    {"Osc1FreqSlider", Box(142, 15, 184, 12)},    {"Osc1WidthSlider", Box(142, 30, 184, 12)},
-    {"Osc1SweepWheel", Box(209, 50, 17, 17)},     {"Osc1DecayWheel", Box(178, 50, 17, 17)},
-    {"Osc1MixWheel", Box(302, 50, 17, 17)},       {"Osc2ShapeWheel", Box(209, 136, 17, 17)},
-    {"Osc2FreqSlider", Box(142, 101, 184, 12)},   {"Osc2WidthSlider", Box(142, 116, 184, 12)},
-    {"Osc2AttackWheel", Box(147, 136, 17, 17)},   {"Osc2DecayWheel", Box(178, 136, 17, 17)},
-    {"Osc2MixWheel", Box(302, 136, 17, 17)},      {"WaveFormWheel", Box(36, 6, 66, 9)},
-    {"WaveTuneWheel", Box(42, 27, 17, 17)},       {"WaveMixWheel", Box(75, 27, 17, 17)},
-    {"RetriggerWheel", Box(9, 91, 17, 17)},       {"TrigDelayWheel", Box(42, 91, 17, 17)},
-    {"TrigDecayWheel", Box(75, 91, 17, 17)},      {"Osc2ReleaseWheel", Box(240, 136, 17, 17)},
-    {"PhaseSwitchBtn", Box(240, 64, 21, 17)},     {"ClickWheel", Box(75, 136, 17, 17)},
-    {"MuteWheel", Box(36, 70, 66, 9)},            {"VelToOsc1FreqWheel", Box(116, 11, 17, 17)},
-    {"VelToOsc1MixWheel", Box(271, 50, 17, 17)},  {"VelToOsc2FreqWheel", Box(116, 97, 17, 17)},
-    {"VelToOsc2MixWheel", Box(271, 136, 17, 17)}, {"VelToWaveTuneWheel", Box(9, 27, 17, 17)},
-    {"VelToToneWheel", Box(9, 136, 17, 17)},      {"VelToOsc1DistWheel", Box(116, 50, 17, 17)},
-    {"Osc1ModeBtn", Box(240, 47, 21, 17)},        {"Osc2RingWheel", Box(116, 136, 17, 17)},
-    {"MorphToCombo", Box(83, 187, 70, 14)},       {"SendLevelWheel", Box(384, 79, 13, 13)},
-    {"SendWheel", Box(348, 79, 14, 11)},          {"ModWheel", Box(162, 178, 8, 62)},
-    {"PatchCombo", Box(338, 129, 70, 14)},        {"KbBtn", Box(335, 155, 20, 13)},
-    {"DecBankBtn", Box(363, 157, 13, 11)},        {"IncBankBtn", Box(376, 157, 13, 11)},
-    {"AutoPatchBtn", Box(389, 157, 21, 11)},      {"MIDIKb", Box(176, 172, 237, 74)},
+    {"LevelWheel", Box(384, 23, 13, 13)},
+    {"PanWheel", Box(347, 23, 13, 13)},
+    {"ToneWheel", Box(42, 136, 17, 17)},
+    {"Osc1DistortWheel", Box(147, 50, 17, 17)},
+    {"Osc1FreqSlider", Box(142, 15, 184, 12)},
+    {"Osc1WidthSlider", Box(142, 30, 184, 12)},
+    {"Osc1SweepWheel", Box(209, 50, 17, 17)},
+    {"Osc1DecayWheel", Box(178, 50, 17, 17)},
+    {"Osc1MixWheel", Box(302, 50, 17, 17)},
+    {"Osc2ShapeWheel", Box(209, 136, 17, 17)},
+    {"Osc2FreqSlider", Box(142, 101, 184, 12)},
+    {"Osc2WidthSlider", Box(142, 116, 184, 12)},
+    {"Osc2AttackWheel", Box(147, 136, 17, 17)},
+    {"Osc2DecayWheel", Box(178, 136, 17, 17)},
+    {"Osc2MixWheel", Box(302, 136, 17, 17)},
+    {"WaveFormWheel", Box(36, 6, 66, 9)},
+    {"WaveTuneWheel", Box(42, 27, 17, 17)},
+    {"WaveMixWheel", Box(75, 27, 17, 17)},
+    {"RetriggerWheel", Box(9, 91, 17, 17)},
+    {"TrigDelayWheel", Box(42, 91, 17, 17)},
+    {"TrigDecayWheel", Box(75, 91, 17, 17)},
+    {"Osc2ReleaseWheel", Box(240, 136, 17, 17)},
+    {"PhaseSwitchBtn", Box(240, 64, 21, 17)},
+    {"ClickWheel", Box(75, 136, 17, 17)},
+    {"MuteWheel", Box(36, 70, 66, 9)},
+    {"VelToOsc1FreqWheel", Box(116, 11, 17, 17)},
+    {"VelToOsc1MixWheel", Box(271, 50, 17, 17)},
+    {"VelToOsc2FreqWheel", Box(116, 97, 17, 17)},
+    {"VelToOsc2MixWheel", Box(271, 136, 17, 17)},
+    {"VelToWaveTuneWheel", Box(9, 27, 17, 17)},
+    {"VelToToneWheel", Box(9, 136, 17, 17)},
+    {"VelToOsc1DistWheel", Box(116, 50, 17, 17)},
+    {"Osc1ModeBtn", Box(240, 47, 21, 17)},
+    {"Osc2RingWheel", Box(116, 136, 17, 17)},
+    {"MorphToCombo", Box(83, 187, 70, 14)},
+    {"SendLevelWheel", Box(384, 79, 13, 13)},
+    {"SendWheel", Box(348, 79, 14, 11)},
+    {"ModWheel", Box(162, 178, 8, 62)},
+    {"PatchCombo", Box(338, 129, 70, 14)},
+    {"KbBtn", Box(335, 155, 20, 13)},
+    {"DecBankBtn", Box(363, 157, 13, 11)},
+    {"IncBankBtn", Box(376, 157, 13, 11)},
+    {"AutoPatchBtn", Box(389, 157, 21, 11)},
+    {"MIDIKb", Box(176, 172, 237, 74)},
 };
 
 // One modal action waits at a time; the timer that watches for it runs on this thread.
@@ -94,8 +116,7 @@ void SaveScreen(const RECT& area, const std::string& path) {
     int stride = 0;
     const std::vector<BYTE> pixels = CaptureScreen(area, stride);
     const HRESULT co = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const bool saved =
-        !pixels.empty() && SavePng(path, pixels, area.right - area.left, area.bottom - area.top, stride);
+    const bool saved = !pixels.empty() && SavePng(path, pixels, area.right - area.left, area.bottom - area.top, stride);
     if (SUCCEEDED(co)) CoUninitialize();
     if (!saved) throw EEditorDriver("cannot write the picture " + path);
 }
@@ -283,7 +304,8 @@ size_t RunEditorCommand(TEditorDriver& driver, const std::vector<std::string>& a
     if (c == "wait") {
         char* end = nullptr;
         const long ms = std::strtol(arg().c_str(), &end, 10);
-        if (*end || ms < 0 || ms > 600000) throw EEditorDriver("MS must be a number of milliseconds, not \"" + a[i + 1] + "\"");
+        if (*end || ms < 0 || ms > 600000)
+            throw EEditorDriver("MS must be a number of milliseconds, not \"" + a[i + 1] + "\"");
         driver.Wait(static_cast<int>(ms));
         return i + 2;
     }
