@@ -173,8 +173,6 @@ TTrackSlider* TSynthEditorForm::AddSlider(int tag, TWinControl* parent, int x, i
     s->SetTickMarks(tmBoth);
     // See-through: the picture behind shows where the slider would paint its groove.
     s->PaintOptions |= qwParentBackground | qwNoPaint;
-    s->CanGetFocus = false;
-    s->FocusOnClick = false;
     s->OnChange = [this](TObject* sender) { Osc1FreqSliderChange(sender); };
     s->SetParent(parent);
     Place(s, tag, x, y, 184, 12, info.Hint);
@@ -315,7 +313,6 @@ void TSynthEditorForm::CreateControls() {
     MIDIKb->SetGutterSize(8);
     MIDIKb->SetMinKey(48);
     MIDIKb->SetMaxKey(71);
-    MIDIKb->PopupMenu = &res.PianoKbMenu;
     MIDIKb->OnNoteOn = [this](TObject*, int note, int velocity) { KbNoteOn(note, velocity); };
     MIDIKb->OnNoteOff = [this](TObject*, int note, int) { KbNoteOff(note); };
     MIDIKb->OnClick = [this](TObject*) {
@@ -391,7 +388,6 @@ void TSynthEditorForm::RefreshPatchLists() {
     for (int note = 0; note < kNoteCount; ++note) items[note] = PatchListText(SlotOfNote(note), true);
     PatchCombo->Items.Assign(items);
     MorphToCombo->Items.Assign(items);
-    PatchCombo->ChangeValue(PatchCombo->Value(), false);
 }
 
 void TSynthEditorForm::SetPatchItemText(int note, const std::string& text) {
@@ -413,7 +409,8 @@ void TSynthEditorForm::ShowOsc1Mode() {
 void TSynthEditorForm::ReportChange(int tag, int value) {
     if (tag < 0 || tag >= kParamsPerPatch) return;
     const int index = ParamIndex(tag, Plug->Model.CurrentNote());
-    Plug->Host->Ops->ReportParamChange(Plug->Host, Plug->HostTag, index, value);
+    const TVelvoHostOps* ops = Plug->Host->Ops;
+    if (ops->ReportParamChange) ops->ReportParamChange(Plug->Host, Plug->HostTag, index, value);
     Plug->ParamAccess(index, value, kParamSet | kParamShowText);
     if (tag == kParamOsc1Mode) ShowOsc1Mode();
 }

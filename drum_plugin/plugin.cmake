@@ -48,4 +48,7 @@ if(WIN32)
   vex_add_gtest(editor_host_test DISPLAY SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_host_test.cpp
                 LIBS velvo_host_core velvo_host_editor dp_param_model platform_png_writer)
   add_dependencies(editor_host_test BoomforgeLive SIGPACK stand_in_engine)
+  vex_add_gtest(editor_form_test DISPLAY SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_form_test.cpp
+                LIBS dp_plugin velvo_host_core platform_png_writer)
+  add_dependencies(editor_form_test SIGPACK stand_in_engine)
 endif()

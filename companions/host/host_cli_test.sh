@@ -24,6 +24,10 @@ host; expect "no plug-in" 1 err1 "velvo_host: no plug-in given"; one_line "no pl
 host "$dir/none.dll" info; expect "missing plug-in" 1 err1 "cannot load the plug-in library"; one_line "missing plug-in"
 host "$plug" --quiet frobnicate; expect "unknown command" 1 err1 'unknown command "frobnicate"'; one_line "unknown command"
 host "$plug" --quiet get "C4 - Nothing"; expect "unknown name" 1 err1 'no parameter named "C4 - Nothing"'
+host --help; expect "help names the editor commands" 0 out "shot-modal FILE"
+host "$plug" --quiet click Nowhere; expect "unknown control" 1 err1 'no control or point "Nowhere" on the editor'
+one_line "unknown control"
+host "$plug" --quiet click 10,20; expect "editor not shown" 1 err1 "the editor is not shown"
 host "$plug" --quiet info; expect "info" 0 out "long name         Velvo Boomforge Live"
 host "$plug" --quiet message 7 0 0; expect "message 7" 0 out "HandleMessage answered 2"
 host "$plug" --quiet set "C4 - Patch Pan" -64 get "C4 - Patch Pan" save "$dir/state.bin"
