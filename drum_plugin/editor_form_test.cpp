@@ -106,3 +106,33 @@ TEST_F(EditorForm, TheBackgroundPictureShowsAndAMissingOneLeavesAPlainPanel) {
         Plug = nullptr;
     }
 }
+
+TEST_F(EditorForm, APressedWheelOnItsDetentDrawsItsLineInTheDetentColour) {
+    TSynthEditorForm& form = Make();
+    struct Case {
+        TLineWheel* wheel;
+        int value;
+        COLORREF line;
+    } cases[] = {
+        {form.VelToToneWheel, 0, 33008}, {form.VelToToneWheel, 20, 16624}, {form.PanWheel, 0, 33008},
+        {form.ToneWheel, 0, 2105472},    {form.ToneWheel, 20, 176},        {form.Osc2RingWheel, 64, 176},
+    };
+    for (const Case& c : cases) {
+        c.wheel->SetValue(c.value);
+        c.wheel->SetPressed(true);
+        RedrawWindow(Host.MainWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        POINT p{c.wheel->Left(), c.wheel->Top()};
+        ClientToScreen(Plug->EditorHandle, &p);
+        int stride = 0;
+        const std::vector<BYTE> px =
+            CaptureScreen(RECT{p.x, p.y, p.x + c.wheel->Width(), p.y + c.wheel->Height()}, stride);
+        int hits = 0;
+        for (int y = 0; y < c.wheel->Height(); ++y)
+            for (int x = 0; x < c.wheel->Width(); ++x) {
+                const BYTE* b = &px[static_cast<size_t>(y * stride + x * 3)];
+                hits += RGB(b[2], b[1], b[0]) == c.line;
+            }
+        EXPECT_GT(hits, 0) << "tag " << c.wheel->Tag << " at " << c.value;
+        c.wheel->SetPressed(false);
+    }
+}
