@@ -16,7 +16,6 @@ constexpr TColor kVelDetentLine = 33008, kToneDetentLine = 2105472;
 constexpr TColor kComboColor = 6776408, kComboText = 14408396;
 constexpr TColor kKeyboardColor = 11577761;
 constexpr int kSlowMotionDiv = 4;
-constexpr int kPatchSlots = kNoteCount;
 // The most entries taken from a host for one wheel menu: a host that never answers 0 stops here.
 constexpr int kMaxHostMenuEntries = 256;
 
@@ -99,7 +98,6 @@ void SetFont(TControl* c, const char* name, int pixels, TColor color) {
 TSynthEditorForm::TSynthEditorForm(TTestPlug* plug) : Plug(plug), FPanel(new TWPControl) {
     Popup = true;
     SetClientSize(kEditorWidth, kEditorHeight);
-    gForms.push_back(this);
     InstallMenuHandlers();
 
     FPanel->SetBounds(0, 0, kEditorWidth, kEditorHeight);
@@ -118,7 +116,7 @@ TSynthEditorForm::TSynthEditorForm(TTestPlug* plug) : Plug(plug), FPanel(new TWP
     }
     ParamControls[5] = Osc1WidthSlider;
 
-    for (int note = 0; note < kPatchSlots; ++note) {
+    for (int note = 0; note < kNoteCount; ++note) {
         PatchCombo->Items.Add(std::to_string(note));
         PatchCombo->Hints.Add(NoteName(note));
     }
@@ -126,6 +124,7 @@ TSynthEditorForm::TSynthEditorForm(TTestPlug* plug) : Plug(plug), FPanel(new TWP
     MorphToCombo->Hints = PatchCombo->Hints;
     // The audio side posts note displays here from its own thread: the window must exist first.
     HandleNeeded();
+    gForms.push_back(this);
 }
 
 TSynthEditorForm::~TSynthEditorForm() {
@@ -324,7 +323,7 @@ void TSynthEditorForm::CreateControls() {
 }
 
 std::string TSynthEditorForm::PatchListText(int slot, bool withNote) const {
-    if (slot < 0 || slot >= kPatchSlots) return std::string();
+    if (slot < 0 || slot >= kNoteCount) return std::string();
     const std::string note = NoteName(NoteOfSlot(slot));
     const std::string& name = Plug->Model.Patches.Names[slot];
     if (name.empty()) return note;
@@ -352,7 +351,6 @@ void TSynthEditorForm::SetParamDefault(int local, int value) {
 void TSynthEditorForm::SetSendTrackMax(int max) { SendWheel->SetRange(0, max); }
 
 void TSynthEditorForm::SelectPatch(int note) {
-    Plug->Model.Patches.CurrentNote = note;
     PatchCombo->ChangeValue(note, false);
     const int first = Plug->Model.CurrentBank() * 24;
     if (MIDIKb->MinKey() != first) {
