@@ -291,6 +291,24 @@ TEST_F(EditorHost, TheWheelMenuOffersResetOnKnobsAndOnlyTheHostsEntriesOnButtons
     EXPECT_TRUE(MessagesWithId(kHostMenuChosen).empty());
     EXPECT_EQ(Host.GetParam(Plug, level), 75) << "Reset: the layout default";
     EXPECT_EQ(Host.ParamChanges, (std::vector<std::pair<int32_t, int32_t>>{{level, 75}}));
+
+    // The morph combo's reset is the patch's own note: no morph.
+    const int32_t morph = ParamIndex(kParamMorphTo, 48);
+    Host.SetParam(Plug, morph, 60, kFlagsSetAndShow);
+    EXPECT_GT(chooseFirst("MorphToCombo"), onButton);
+    EXPECT_EQ(Host.GetParam(Plug, morph), 48);
+}
+
+TEST_F(EditorHost, TheSendTrackWheelStepsWithinTheTracksTheHostOffers) {
+    const int32_t send = ParamIndex(kParamSendTrack, 48);
+    Host.HandleMessage(Plug, 17, 0, 2);
+    // The wheel's top edge steps it up, its bottom edge down.
+    for (int32_t expected : {1, 2, 2}) {
+        Driver.Click(Plug, "355,80");
+        EXPECT_EQ(Host.GetParam(Plug, send), expected);
+    }
+    Driver.Click(Plug, "355,89");
+    EXPECT_EQ(Host.GetParam(Plug, send), 1);
 }
 
 TEST_F(EditorHost, ShownHiddenAndShownAgainTheEditorStillWorks) {
