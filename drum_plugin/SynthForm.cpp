@@ -287,6 +287,8 @@ void TSynthEditorForm::CreateControls() {
     for (TQuickBtn* b : {PhaseSwitchBtn, Osc1ModeBtn}) b->OnClick = [this](TObject* s) { WheelChange(s); };
     MorphToCombo->OnChange = [this](TObject* s) { WheelChange(s); };
 
+    // No editing at the right press: the release opens the name dialog, and both would open two
+    // dialogs in a row. The in-place edit stays for callers of EditCurrent.
     PatchCombo = AddCombo(-1, 338, 129, "Name", "^d");
     PatchCombo->OnChange = [this](TObject* s) { PatchComboChange(s); };
     PatchCombo->OnAcceptEdit = [this](TObject*, std::string& text) {
