@@ -168,8 +168,8 @@ TEST_F(EditorHost, TurningAKnobIsWhatTheHostReadsAndTheHostsValueMovesTheKnob) {
     const std::vector<BYTE> atZero = Pixels("LevelWheel", 13, 13);
     Host.SetParam(Plug, level, 100, kFlagsSetAndShow);
     EXPECT_NE(Pixels("LevelWheel", 13, 13), atZero) << "the host's value shows on the knob";
+    EXPECT_TRUE(Host.ParamChanges.empty()) << "shown, not reported back";
 
-    Host.ParamChanges.clear();
     DragUp("LevelWheel", 24);
     const int32_t turned = Host.GetParam(Plug, level);
     EXPECT_GT(turned, 100) << "the drag starts where the host put the knob";
