@@ -6,6 +6,7 @@
 
 namespace detail {
 
+constexpr double kPi = 3.14159265358979323846;
 constexpr int kControlPeriod = 16;  // frames between control updates, counted from the voice's start
 constexpr int kMaxPartials = 6;
 constexpr int kMaxHarmonic = 13;

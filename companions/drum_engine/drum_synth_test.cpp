@@ -91,10 +91,10 @@ double Rms(const std::vector<float>& x, size_t from, size_t to) {
 
 // Power at one frequency over a Hann window (Goertzel).
 double PowerAt(const std::vector<float>& x, size_t from, size_t len, double hz, double rate) {
-    const double w = 2 * M_PI * hz / rate, c = 2 * std::cos(w);
+    const double w = 2 * detail::kPi * hz / rate, c = 2 * std::cos(w);
     double s1 = 0, s2 = 0;
     for (size_t i = 0; i < len && from + i < x.size(); ++i) {
-        const double win = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(len));
+        const double win = 0.5 - 0.5 * std::cos(2 * detail::kPi * double(i) / double(len));
         const double s = x[from + i] * win + c * s1 - s2;
         s2 = s1;
         s1 = s;

@@ -100,7 +100,7 @@ float NyquistFade(double hz, double rate) {
 float BandNoiseGain(double centreHz, double octaves, double rate) {
     const double half = std::exp2(octaves / 2);
     const double widthHz = std::clamp(centreHz * (half - 1 / half), 1.0, rate / 2);
-    const double rms = std::sqrt(1.0 / 3.0) * std::sqrt(std::min(1.0, M_PI * widthHz / rate));
+    const double rms = std::sqrt(1.0 / 3.0) * std::sqrt(std::min(1.0, detail::kPi * widthHz / rate));
     return static_cast<float>(std::min(0.35 / rms, 30.0));
 }
 
@@ -326,10 +326,10 @@ void TDrumVoice::Start(const int32_t* p, double sampleRate, const TVoiceStart& s
     const double tone = std::clamp(Clamped(p, kEngTone, -50, 50) / 50.0 + VelShift(depth(kEngVelTone), w), -1.0, 1.0);
     if (tone < -0.01) {
         s.ToneMode = detail::TToneMode::Low;
-        s.Tone.Set(20000 * std::pow(150.0 / 20000, -tone), M_SQRT1_2, rate);
+        s.Tone.Set(20000 * std::pow(150.0 / 20000, -tone), 0.70710678118654752, rate);
     } else if (tone > 0.01) {
         s.ToneMode = detail::TToneMode::High;
-        s.Tone.Set(20 * std::pow(8000.0 / 20, tone), M_SQRT1_2, rate);
+        s.Tone.Set(20 * std::pow(8000.0 / 20, tone), 0.70710678118654752, rate);
     }
 
     const int release = Clamped(p, kEngRelease, 0, 127);

@@ -182,7 +182,7 @@ namespace detail {
 
 void EnsureSineTable() {
     if (gSineReady) return;
-    for (int i = 0; i <= kSineSize; ++i) gSine[i] = static_cast<float>(std::sin(2 * M_PI * i / kSineSize));
+    for (int i = 0; i <= kSineSize; ++i) gSine[i] = static_cast<float>(std::sin(2 * detail::kPi * i / kSineSize));
     gSineReady = true;
 }
 
@@ -197,7 +197,7 @@ float SineOfPhase(float phase) {
 void TSvf::Set(double cutoffHz, double q, double sampleRate) {
     // Held below Nyquist, where tan() would run away.
     const double fc = std::clamp(cutoffHz, 5.0, 0.45 * sampleRate);
-    const double g = std::tan(M_PI * fc / sampleRate);
+    const double g = std::tan(detail::kPi * fc / sampleRate);
     const double k = 1.0 / std::max(q, 0.005);
     const double a1 = 1.0 / (1.0 + g * (g + k));
     A1 = static_cast<float>(a1);
