@@ -47,6 +47,7 @@ TParams NoiseOnly(int freq, int width, int decay = 100) {
     p[kEngOsc2Shape] = 0;
     p[kEngOsc2Level] = 127;
     p[kEngWaveMix] = 0;
+    p[kEngRing] = 0;
     return p;
 }
 

@@ -14,7 +14,7 @@ namespace {
 // ---- The vector library, bound once for all instances from the host's folder ----------------
 
 using TSpZero = int(VELVO_CALL*)(float* dst, int len);
-using TSpAdd = int(VELVO_CALL*)(const float* src, float* srcDst, int len);
+using TSpAdd = int(VELVO_CALL*)(const float* src1, const float* src2, float* dst, int len);
 
 HMODULE gSigpack = nullptr;
 int gSigpackUsers = 0;
@@ -22,7 +22,8 @@ TSpZero gSpZero = nullptr;
 TSpAdd gSpAdd = nullptr;
 
 void SigpackZero(float* dst, int count) { gSpZero(dst, count); }
-void SigpackAdd(const float* src, float* srcDst, int count) { gSpAdd(src, srcDst, count); }
+// Element by element, so the sum may land on one of its sources.
+void SigpackAdd(const float* src, float* srcDst, int count) { gSpAdd(src, srcDst, srcDst, count); }
 const TVectorOps kSigpackOps = {SigpackZero, SigpackAdd};
 
 // The plain loops stand in when the library or one of its names is missing.
@@ -36,7 +37,7 @@ const TVectorOps& BindSigpack(TVelvoHost* host, int32_t tag) {
             SetErrorMode(oldMode);
             if (lib) {
                 auto zero = reinterpret_cast<TSpZero>(reinterpret_cast<void*>(GetProcAddress(lib, "ippsZero_32f")));
-                auto add = reinterpret_cast<TSpAdd>(reinterpret_cast<void*>(GetProcAddress(lib, "ippsAdd_32f_I")));
+                auto add = reinterpret_cast<TSpAdd>(reinterpret_cast<void*>(GetProcAddress(lib, "ippsAdd_32f")));
                 if (zero && add) {
                     gSigpack = lib;
                     gSpZero = zero;
