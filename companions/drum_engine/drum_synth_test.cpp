@@ -202,6 +202,13 @@ TEST(DrumSynth, SweptToneEndsAtTheSliderFrequencyAndStartsHigher) {
             PeakFrequency(r.Samples, 0, At(0.004, c.Rate), want, std::min(want * 12, 0.45 * c.Rate), c.Rate);
         EXPECT_GT(early, want * 2) << c.Slider;
     }
+    // A sweep time above the editor's range is "Off": the tone starts where it ends.
+    TParams p = SineOnly(300);
+    p[kEngOsc1Width] = 64;
+    p[kEngOsc1Sweep] = 128;
+    const TRender r = Render(p, 44100);
+    const double want = FreqOfSlider(300);
+    EXPECT_NEAR(PeakFrequency(r.Samples, 0, 441, want / 2, want * 8, 44100), want, want * 0.15);
 }
 
 TEST(DrumSynth, TransposeAndVelocityMoveTheFrequency) {

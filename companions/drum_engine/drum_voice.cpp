@@ -245,7 +245,8 @@ void TDrumVoice::Start(const int32_t* p, double sampleRate, const TVoiceStart& s
         s.Osc1NoiseGain = BandNoiseGain(osc1Hz, octaves, rate) * NyquistFade(osc1Hz, rate);
     } else {
         s.Osc1EndHz = osc1Hz;
-        s.SweepOct = SweepOctaves(Clamped(p, kEngOsc1Width, 0, 127));
+        // A sweep time above 127 reads "Off": the tone holds its frequency.
+        s.SweepOct = p[kEngOsc1Sweep] > 127 ? 0.0 : SweepOctaves(Clamped(p, kEngOsc1Width, 0, 127));
         s.SweepK = std::log(1000.0) / std::max(TimeT1Ms(Clamped(p, kEngOsc1Sweep, 0, 127)) * rate / 1000.0, 1.0);
         const double harm = std::clamp(
             std::fabs(Clamped(p, kEngOsc1Harmonics, -50, 50) / 50.0) + VelShift(depth(kEngVelHarmonics), w), 0.0, 1.0);
