@@ -222,6 +222,48 @@ TEST(DrumSynth, TransposeAndVelocityMoveTheFrequency) {
     EXPECT_NEAR(PeakFrequency(soft.Samples, 4410, 8192, base / 3, base * 1.5, 44100), want, want * 0.02);
 }
 
+// Each depth at +50 makes a soft note (velocity 40) measure lower than a full one.
+TEST(DrumSynth, VelocityDepthsLowerTheirTargetForSofterNotes) {
+    auto highShare = [](const std::vector<float>& x) {
+        double low = 0, high = 0;
+        for (double f : {150.0, 300.0}) low += PowerAt(x, 1000, 8192, f, 44100);
+        for (double f : {6000.0, 9000.0}) high += PowerAt(x, 1000, 8192, f, 44100);
+        return high / low;
+    };
+    auto third = [](const std::vector<float>& x) {
+        const double f = FreqOfSlider(300);
+        return PowerAt(x, 2000, 8192, 3 * f, 44100) / PowerAt(x, 2000, 8192, f, 44100);
+    };
+    auto pitch = [](const std::vector<float>& x) { return PeakFrequency(x, 2000, 8192, 100, 4000, 44100); };
+    auto loudness = [](const std::vector<float>& x) { return Rms(x, 0, 4410); };
+    TParams narrow = NoiseOnly(500, 5, 110);
+    TParams bar = NoiseOnly(500, 127, 110);
+    bar[kEngWaveform] = 15;
+    bar[kEngWaveMix] = 127;
+    TParams odd = SineOnly(300);
+    odd[kEngOsc1Harmonics] = -50;
+    struct TCase {
+        const char* What;
+        int Depth;
+        TParams Patch;
+        double (*Measure)(const std::vector<float>&);
+    } cases[] = {
+        {"osc2 level", kEngVelOsc2Level, NoiseOnly(500, 64), loudness},
+        {"osc2 frequency", kEngVelOsc2Freq, narrow, pitch},
+        {"wave tuning", kEngVelWaveTune, bar, pitch},
+        {"tone filter", kEngVelTone, NoiseOnly(500, 127, 110), highShare},
+        {"harmonics", kEngVelHarmonics, odd, third},
+    };
+    for (auto& c : cases) {
+        c.Patch[c.Depth] = 50;
+        const double soft = c.Measure(Render(c.Patch, 44100, 40).Samples);
+        const double full = c.Measure(Render(c.Patch, 44100, 127).Samples);
+        EXPECT_LT(soft, full * 0.8) << c.What;
+        c.Patch[c.Depth] = 0;  // no depth: velocity changes nothing here
+        EXPECT_NEAR(c.Measure(Render(c.Patch, 44100, 40).Samples), full * 1.0, full * 0.25) << c.What;
+    }
+}
+
 TEST(DrumSynth, DecayTimeIsTheTimeToFallBy60Decibels) {
     for (int decay : {40, 70, 100}) {
         const TRender r = Render(SineOnly(300, decay), 44100);
