@@ -12,9 +12,18 @@ constexpr int kMaxPartials = 6;
 constexpr int kMaxHarmonic = 13;
 constexpr float kSilence = 1e-4f;  // -80 dB: below this a part counts as ended
 
-// Sine of a phase in turns (0..1), from a table with linear interpolation.
-float SineOfPhase(float phase);
+constexpr int kSineSize = 4096;
+extern float gSineTable[kSineSize + 1];
 void EnsureSineTable();  // before the first voice renders; not on the audio path
+
+// Sine of a phase in turns (0..1), from the table with linear interpolation.
+inline float SineOfPhase(float phase) {
+    const float x = phase * kSineSize;
+    int i = static_cast<int>(x);
+    const float frac = x - static_cast<float>(i);
+    i &= kSineSize - 1;
+    return gSineTable[i] + (gSineTable[i + 1] - gSineTable[i]) * frac;
+}
 
 // Uniform in -1..1 from a 32-bit xorshift state (never zero).
 inline float NextNoise(uint32_t& state) {

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kSineSize = 4096;
-float gSine[kSineSize + 1];
 bool gSineReady = false;
 
 using detail::TPartialKind;
@@ -180,18 +178,12 @@ double SweepOctaves(int value) { return 6.0 * std::clamp(value, 0, 127) / 127.0;
 
 namespace detail {
 
+float gSineTable[kSineSize + 1];
+
 void EnsureSineTable() {
     if (gSineReady) return;
-    for (int i = 0; i <= kSineSize; ++i) gSine[i] = static_cast<float>(std::sin(2 * detail::kPi * i / kSineSize));
+    for (int i = 0; i <= kSineSize; ++i) gSineTable[i] = static_cast<float>(std::sin(2 * detail::kPi * i / kSineSize));
     gSineReady = true;
-}
-
-float SineOfPhase(float phase) {
-    const float x = phase * kSineSize;
-    int i = static_cast<int>(x);
-    const float frac = x - static_cast<float>(i);
-    i &= kSineSize - 1;
-    return gSine[i] + (gSine[i + 1] - gSine[i]) * frac;
 }
 
 void TSvf::Set(double cutoffHz, double q, double sampleRate) {
