@@ -7,8 +7,6 @@
 
 namespace {
 
-bool gSineReady = false;
-
 using detail::TPartialKind;
 using detail::TWaveFilter;
 using detail::TWaveRecipe;
@@ -181,9 +179,13 @@ namespace detail {
 float gSineTable[kSineSize + 1];
 
 void EnsureSineTable() {
-    if (gSineReady) return;
-    for (int i = 0; i <= kSineSize; ++i) gSineTable[i] = static_cast<float>(std::sin(2 * detail::kPi * i / kSineSize));
-    gSineReady = true;
+    // Filled once, safely even when two engines are made at the same time.
+    static const bool kFilled = [] {
+        for (int i = 0; i <= kSineSize; ++i)
+            gSineTable[i] = static_cast<float>(std::sin(2 * detail::kPi * i / kSineSize));
+        return true;
+    }();
+    (void)kFilled;
 }
 
 void TSvf::Set(double cutoffHz, double q, double sampleRate) {
