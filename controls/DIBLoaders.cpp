@@ -17,7 +17,8 @@ void TDIB::LoadFromFile(const std::string& name, TTgaReadErrors tgaReadErrors) {
     if (ext == ".BMP" || ext == ".DIB") {
         TGraphic::LoadFromFile(name);
     } else if (ext == ".PNG") {
-        LoadPng(name);
+        TFileStream file(name, fmOpenRead);
+        LoadPngFromStream(file);
     } else if (ext == ".TGA") {
         LoadTga(name, tgaReadErrors);
     } else {
@@ -32,9 +33,9 @@ void TDIB::LoadFromFile(const std::string& name, TTgaReadErrors tgaReadErrors) {
     }
 }
 
-void TDIB::LoadPng(const std::string& name) {
+void TDIB::LoadPngFromStream(TStream& stream) {
     TPngImage png;
-    png.LoadFromFile(name);
+    png.LoadFromStream(stream);
     if (png.BitDepth() != 8 || png.ColorType() != 6 || !png.AlphaScanline(0)) {
         Assign(&png);
         return;

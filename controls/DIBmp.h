@@ -46,6 +46,8 @@ public:
     void LoadFromFile(const std::string& name) override;
     void LoadFromFile(const std::string& name, TTgaReadErrors tgaReadErrors);
     void LoadFromStream(TStream& stream) override;
+    // A PNG held in memory (a resource, say), read as a ".png" file would be.
+    void LoadPngFromStream(TStream& stream);
     void SaveToStream(TStream& stream) override;
     void LoadFromClipboardFormat(UINT format, HANDLE data, HPALETTE palette) override;
     void SaveToClipboardFormat(UINT& format, HANDLE& data, HPALETTE& palette) override;
@@ -92,7 +94,6 @@ protected:
     void FlushGdi() const;
 
 private:
-    void LoadPng(const std::string& name);
     void LoadTga(const std::string& name, TTgaReadErrors readErrors);
     void BindCanvas();
 

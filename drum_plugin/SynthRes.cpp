@@ -4,6 +4,7 @@
 
 #include "drum_plugin/patch_ops.h"
 #include "drum_plugin/test_plug.h"
+#include "platform/module.h"
 #include "platform/streams.h"
 
 namespace {
@@ -33,7 +34,21 @@ bool ReadBankBytes(const std::string& path, std::vector<uint8_t>& bytes, std::st
     }
 }
 
-// Until the artwork exists every list holds blank frames of its final size.
+// The bytes of one of this module's RCDATA resources, read in place.
+class TResourceStream : public TCustomMemoryStream {
+public:
+    explicit TResourceStream(const char* name) {
+        HMODULE module = CodeModule();
+        HRSRC info = FindResourceA(module, name, MAKEINTRESOURCEA(10));  // RT_RCDATA
+        HGLOBAL data = info ? LoadResource(module, info) : nullptr;
+        void* bytes = data ? LockResource(data) : nullptr;
+        if (!bytes) throw EStreamError(std::string("The plug-in holds no picture \"") + name + "\"");
+        SetPointer(bytes, SizeofResource(module, info));
+    }
+};
+
+// A list whose picture cannot be had keeps blank frames of its size, so that the editor
+// still opens and works.
 void MakeBlank(TDIBmpList& list, int frames, int width, int height) {
     list.Glyph().SetSize(frames * width, height, 32);
     list.Glyph().SetILCount(frames);
@@ -41,18 +56,44 @@ void MakeBlank(TDIBmpList& list, int frames, int width, int height) {
     list.SetDefaultHeight(height);
 }
 
+// Loads the strip that the build embeds under the list's name; strips with alpha are
+// blended over what lies beneath, the others copied.
+void LoadList(TDIBmpList& list, const char* name, int frames, int width, int height) {
+    TDIBmp& glyph = list.Glyph();
+    try {
+        TResourceStream stream(name);
+        glyph.LoadPngFromStream(stream);
+    } catch (const std::exception&) {
+        glyph.Clear();
+    }
+    if (glyph.Width() != frames * width || glyph.Height() != height) {
+        MakeBlank(list, frames, width, height);
+        return;
+    }
+    glyph.SetILCount(frames);
+    glyph.SetDrawMode(glyph.BitCount() == 32 ? dmAlphaBlend : dmNormal);
+    list.SetDefaultWidth(width);
+    list.SetDefaultHeight(height);
+}
+
 }  // namespace
 
 TSynthResModule::TSynthResModule() {
-    MakeBlank(KbBtnIL, 8, 21, 13);
-    MakeBlank(TestKbIL, 2, 119, 66);
-    MakeBlank(HSliderIL, 2, 19, 12);
-    MakeBlank(SweepPhaseIL, 4, 21, 13);
-    MakeBlank(MuteBtnIL, 6, 66, 9);
-    MakeBlank(WaveformIL, 19, 66, 9);
-    MakeBlank(Digits11IL, 12, 7, 11);
-    MakeBlank(SliderBackIL, 2, 184, 12);
-    MakeBlank(ModWheelIL, 62, 8, 62);
+    // Without its backdrop the editor shows a plain panel.
+    try {
+        auto back = std::make_unique<TDIBmp>();
+        back->LoadFromFile(PluginFolder() + "Artwork\\Back.bmp");
+        if (back->Width() > 0 && back->Height() > 0) Background = std::move(back);
+    } catch (const std::exception&) {}
+    LoadList(KbBtnIL, "KbBtnIL", 8, 21, 13);
+    LoadList(TestKbIL, "TestKbIL", 2, 119, 66);
+    LoadList(HSliderIL, "HSliderIL", 2, 19, 12);
+    LoadList(SweepPhaseIL, "SweepPhaseIL", 4, 21, 13);
+    LoadList(MuteBtnIL, "MuteBtnIL", 6, 66, 9);
+    LoadList(WaveformIL, "WaveformIL", 19, 66, 9);
+    LoadList(Digits11IL, "Digits11IL", 12, 7, 11);
+    LoadList(SliderBackIL, "SliderBackIL", 2, 184, 12);
+    LoadList(ModWheelIL, "ModWheelIL", 62, 8, 62);
     TestKbIL.BuildStandardLayout(17, 7, 1, 40);
 
     auto* reset = new TQuickMenuItem("&Reset");
