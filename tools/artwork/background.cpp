@@ -17,9 +17,9 @@ struct TSection {
 
 // Titles sit where the controls leave room.
 constexpr TSection kSections[] = {
-    {2, 2, 106, 59, "WAVE", 6, 13},       {2, 62, 106, 121, "VOICE", 6, 77},       {2, 124, 106, 169, "TONE", 6, 132},
+    {2, 2, 106, 59, "WAVE", 5, 13},       {2, 62, 106, 121, "VOICE", 5, 77},       {2, 124, 106, 169, "TONE", 5, 132},
     {109, 2, 332, 82, "OSC 1", 142, 11},  {109, 85, 332, 169, "OSC 2", 142, 97},   {335, 2, 411, 52, "OUTPUT", 338, 12},
-    {335, 55, 411, 106, "SEND", 338, 66}, {335, 109, 411, 169, "PATCH", 338, 121}, {2, 173, 174, 244, "MORPH", 6, 183},
+    {335, 55, 411, 106, "SEND", 338, 66}, {335, 109, 411, 169, "PATCH", 338, 121}, {2, 173, 174, 244, "MORPH", 5, 183},
 };
 
 void DrawSection(TRaster& r, const TSection& s, const TTheme& t, const TFonts& f) {

@@ -109,7 +109,7 @@ TRaster AutoButton(bool down, const TTheme& t, const TFonts& f) {
     TRaster face(21, 11);
     DrawButtonFace(face, 21, 11, down, t);
     r.Draw(face, 0, 0);
-    f.Label->DrawCentred(r, 11, down ? 9 : 8, "AUTO", down ? Rgb(t.Accent) : Rgb(0xD8D2E0));
+    f.Button->DrawCentred(r, 11, down ? 9 : 8, "AUTO", down ? Rgb(t.Accent) : Rgb(0xD8D2E0));
     return r;
 }
 

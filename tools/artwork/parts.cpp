@@ -11,6 +11,7 @@ TFonts::TFonts(const std::string& folder) {
     Logo = std::make_unique<TFont>(folder + "/DejaVuSans-Bold.ttf", 17);
     Small = std::make_unique<TFont>(condensed, 7);
     Small->Tracking = 1;
+    Button = std::make_unique<TFont>(condensed, 6);
 }
 
 void DrawRecess(TRaster& r, double left, double top, double right, double bottom, double radius, const TTheme& t) {

@@ -15,6 +15,7 @@ struct TFonts {
     std::unique_ptr<TFont> Display;  // LCD text
     std::unique_ptr<TFont> Logo;     // the product name
     std::unique_ptr<TFont> Small;    // the line under the name
+    std::unique_ptr<TFont> Button;   // words on the smallest buttons, set tight
 };
 
 // A dark recess with a lit lower edge, as if cut into the panel.
