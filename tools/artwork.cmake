@@ -23,5 +23,7 @@ endif()
 
 if(TARGET artwork_lib)
   vex_add_gtest(artwork_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/artwork/artwork_test.cpp LIBS artwork_lib)
-  target_compile_definitions(artwork_test PRIVATE VEX_ARTWORK_DIR="${CMAKE_SOURCE_DIR}/drum_plugin/artwork")
+  target_compile_definitions(artwork_test PRIVATE VEX_ARTWORK_DIR="${CMAKE_SOURCE_DIR}/drum_plugin/artwork"
+                             VEX_ARTWORK_EXE="$<TARGET_FILE:artwork>")
+  add_dependencies(artwork_test artwork)
 endif()

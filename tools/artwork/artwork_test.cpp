@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -38,14 +41,24 @@ std::vector<std::uint8_t> DecodePng(const std::vector<std::uint8_t>& bytes, int&
 
 }  // namespace
 
-// A change to the generator must be drawn again into the committed files (scripts/make-artwork).
-TEST(Artwork, CommittedFilesAreWhatTheGeneratorDraws) {
+// The program writes what the plug-in embeds: a change to the generator must be drawn
+// again into the committed files (scripts/make-artwork).
+TEST(Artwork, CommittedFilesAreWhatTheGeneratorWrites) {
+    char folder[] = "/tmp/artwork_test_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string command = std::string(VEX_ARTWORK_EXE) + " " + folder;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::vector<TArtFile> files = EncodeArtwork(Art());
     ASSERT_EQ(files.size(), 10u);
     for (const TArtFile& f : files) {
+        const std::string written = std::string(folder) + "/" + f.Name;
         const std::vector<std::uint8_t> committed = ReadAll(std::string(VEX_ARTWORK_DIR) + "/" + f.Name);
-        EXPECT_TRUE(committed == f.Bytes) << f.Name << " differs from the generator's output: run scripts/make-artwork";
+        EXPECT_FALSE(committed.empty()) << f.Name;
+        EXPECT_TRUE(ReadAll(written) == committed)
+            << f.Name << " differs from the generator's output: run scripts/make-artwork";
+        std::remove(written.c_str());
     }
+    rmdir(folder);
 }
 
 TEST(Artwork, EveryListHasTheFramesItsControlsCut) {
