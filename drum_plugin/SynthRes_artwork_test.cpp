@@ -5,6 +5,12 @@
 #include "drum_plugin/SynthRes.h"
 #include "platform/module.h"
 
+// The test program stands where the plug-in would: its folder holds "Artwork" and "data".
+const std::string& PluginFolder() {
+    static const std::string folder = ProgramFolder();
+    return folder;
+}
+
 namespace {
 
 bool AnyPixelSet(TDIBmp& glyph) {
@@ -49,9 +55,9 @@ TEST(SynthResArtwork, EveryListHoldsItsPictureFromTheResources) {
 }
 
 TEST(SynthResArtwork, TheBackgroundShipsBesideThePlugin) {
-    TDIBmp back;
-    back.LoadFromFile(ProgramFolder() + "Artwork\\Back.bmp");
-    EXPECT_EQ(back.Width(), 413);
-    EXPECT_EQ(back.Height(), 246);
-    EXPECT_EQ(back.BitCount(), 24);
+    TSynthResModule res;
+    ASSERT_TRUE(res.Background);
+    EXPECT_EQ(res.Background->Width(), 413);
+    EXPECT_EQ(res.Background->Height(), 246);
+    EXPECT_EQ(res.Background->BitCount(), 24);
 }
