@@ -7,7 +7,7 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/test_plug.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SynthForm.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SynthRes.cpp)
-  target_link_libraries(dp_plugin PUBLIC dp_param_model vex_controls vex_quick_timers controls_bmplists quick_music_controls quick_popup
+  target_link_libraries(dp_plugin PUBLIC dp_param_model dp_voices vex_controls vex_quick_timers controls_bmplists quick_music_controls quick_popup
     quick_wheels quick_slider quick_btn quick_combo quick_name_edit quick_wp_controls ole32 uuid)
 
   add_library(BoomforgeLive SHARED ${CMAKE_CURRENT_LIST_DIR}/plug_entry.cpp)
@@ -22,6 +22,9 @@ if(WIN32)
   vex_windows_dll(stand_in_engine ${CMAKE_CURRENT_LIST_DIR}/stand_in_engine/stand_in_engine.def)
   add_library(stand_in_no_factory SHARED ${CMAKE_CURRENT_LIST_DIR}/stand_in_engine/no_factory.cpp)
   vex_windows_dll(stand_in_no_factory ${CMAKE_CURRENT_LIST_DIR}/stand_in_engine/no_factory.def)
+  # An engine whose voices render known numbers and that keeps what reached it.
+  add_library(constant_engine SHARED ${CMAKE_CURRENT_LIST_DIR}/stand_in_engine/constant_engine.cpp)
+  vex_windows_dll(constant_engine ${CMAKE_CURRENT_LIST_DIR}/stand_in_engine/constant_engine.def)
 
   # A vector library that lacks only the last name of the binding.
   file(STRINGS ${CMAKE_SOURCE_DIR}/companions/sigpack/SIGPACK.def _short_def)
@@ -42,6 +45,9 @@ if(WIN32)
 
   vex_add_gtest(plugin_host_test DISPLAY SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_test.cpp LIBS velvo_host_core dp_param_model)
   add_dependencies(plugin_host_test BoomforgeLive SIGPACK SIGPACK_short stand_in_engine stand_in_no_factory velvo_host)
+
+  vex_add_gtest(voices_host_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/voices_host_test.cpp LIBS velvo_host_core dp_param_model)
+  add_dependencies(voices_host_test BoomforgeLive SIGPACK constant_engine)
 endif()
 
 if(WIN32)

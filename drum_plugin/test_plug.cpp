@@ -60,6 +60,11 @@ void CopyText(char* buffer, const std::string& text) {
     if (buffer) std::memcpy(buffer, text.c_str(), text.size() + 1);
 }
 
+// Posted, so that the audio side never waits for the window thread.
+void PostNoteDisplay(void* window, int32_t note, int32_t on) {
+    if (window) PostMessageA(static_cast<HWND>(window), kNoteDisplayMessage, static_cast<WPARAM>(note), on);
+}
+
 }  // namespace
 
 void TEngineRef::Reset(TVelvoPlug* engine) {
@@ -68,7 +73,8 @@ void TEngineRef::Reset(TVelvoPlug* engine) {
     if (old) old->Ops->DestroyInstance(old);
 }
 
-TTestPlug::TTestPlug(TVelvoHost* host, int32_t tag) : TVelvoPlugBase(&kTestPlugOps, host, tag) {
+TTestPlug::TTestPlug(TVelvoHost* host, int32_t tag)
+    : TVelvoPlugBase(&kTestPlugOps, host, tag), Voices(host, tag, Model) {
     // The host's folder for the vector library; a host that names none gets the search path.
     const char* folder = reinterpret_cast<const char*>(HostMessage(kHostFolder, 0, 0));
     HostFolder = folder ? folder : "";
@@ -78,6 +84,9 @@ TTestPlug::TTestPlug(TVelvoHost* host, int32_t tag) : TVelvoPlugBase(&kTestPlugO
     KeyboardShown = true;
     Model.Patches.CurrentNote = 0;
     Editor = std::make_unique<TSynthEditorForm>(this);
+    // The window is made here, on the window thread; voices only post to it.
+    Voices.NoteDisplay = PostNoteDisplay;
+    Voices.NoteDisplayContext = Editor->Handle();
 
     TCreatePlugInstance factory = nullptr;
     switch (LoadEngineLibrary(PluginFolder(), factory)) {
@@ -92,6 +101,7 @@ TTestPlug::TTestPlug(TVelvoHost* host, int32_t tag) : TVelvoPlugBase(&kTestPlugO
     }
     Engine.Reset(factory(host, tag));
     if (!Engine.Get()) throw EPlugCreateError("the engine library made no engine");
+    Voices.Engine = Engine.Get();
     if (Engine->Info) gTestPlugInfo.EngineValue = Engine->Info->EngineValue;
 
     InitialFill(*this);
@@ -99,8 +109,10 @@ TTestPlug::TTestPlug(TVelvoHost* host, int32_t tag) : TVelvoPlugBase(&kTestPlugO
 }
 
 TTestPlug::~TTestPlug() {
+    Voices.Engine = nullptr;
     Engine.Reset();
-    // Voices are the host's to end; nothing is left of them here once the engine is gone.
+    // The engine's voices went with it; the records are freed without a call per voice.
+    Voices.ForgetVoices();
 }
 
 int32_t TTestPlug::HandleMessage(int32_t id, int32_t index, intptr_t value) {
@@ -206,17 +218,13 @@ void TTestPlug::SelectPatch(int note) {
     RepublishParams();
 }
 
-// Voices come with the engine bridge; until then the engine starts none for the front-end.
-void TTestPlug::RenderVoices(float*, int32_t* count) {
-    if (count) *count = 0;
+void TTestPlug::RenderVoices(float* dest, int32_t* count) { Voices.RenderVoices(dest, count); }
+TVelvoVoice TTestPlug::StartVoice(TVelvoVoiceParams* params, int32_t hostVoiceTag) {
+    return Voices.StartVoice(params, hostVoiceTag, KeyboardShown || AutoSelectPatch);
 }
-TVelvoVoice TTestPlug::StartVoice(TVelvoVoiceParams*, int32_t) { return 0; }
-int32_t TTestPlug::ReleaseVoice(TVelvoVoice) { return 0; }
-void TTestPlug::EndVoice(TVelvoVoice) {}
-int32_t TTestPlug::VoiceEvent(intptr_t a, int32_t b, int32_t c, int32_t d) {
-    return Engine->Ops->VoiceEvent(Engine.Get(), a, b, c, d);
-}
-void TTestPlug::EndAllVoices() {}
+int32_t TTestPlug::ReleaseVoice(TVelvoVoice voice) { return Voices.ReleaseVoice(voice); }
+void TTestPlug::EndVoice(TVelvoVoice voice) { Voices.EndVoice(voice); }
+int32_t TTestPlug::VoiceEvent(intptr_t a, int32_t b, int32_t c, int32_t d) { return Voices.VoiceEvent(a, b, c, d); }
 
 void TTestPlug::Destroy() { delete this; }
 

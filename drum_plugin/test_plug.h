@@ -7,6 +7,7 @@
 
 #include "drum_plugin/param_model.h"
 #include "drum_plugin/velvo_plug.h"
+#include "drum_plugin/voices.h"
 
 // Creation could not finish; nothing of the instance is left.
 class EPlugCreateError : public std::runtime_error {
@@ -59,10 +60,14 @@ public:
     // Reads every parameter and writes it back through ParamAccess (get, then set and update).
     void RepublishParams();
     void SelectPatch(int note);
-    void EndAllVoices();
+    // Sets the engine's parameters from note's patch, morphed when allowMorph lets it.
+    void LoadPatchIntoEngine(int note, bool allowMorph) { Voices.LoadPatchIntoEngine(note, allowMorph); }
+    // Ends every voice, telling the host each with code 0 first.
+    void EndAllVoices() { Voices.EndAllVoices(); }
 
     TParamModel Model;
     TEngineRef Engine;
+    TVoiceBridge Voices;
     bool EditorHidden = true;
     bool KeyboardShown = true;
     bool AutoSelectPatch = false;

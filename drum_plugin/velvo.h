@@ -54,7 +54,8 @@ struct TVelvoHostOps {
     void(VELVO_CALL* VoiceFinished)(TVelvoHost* self, int32_t hostVoiceTag, int32_t code);
     void* Unused6[5];
     // Adds the mono source into the interleaved stereo destination with gains moving linearly
-    // from *curLeft/*curRight to the targets over count frames; the current gains end at the targets.
+    // from *curLeft/*curRight toward the targets by at most 1/64 per frame (a swing of 1 takes
+    // 64 frames, whatever the block size); the current gains end where the ramp got to.
     void(VELVO_CALL* MixRamped)(TVelvoHost* self, const float* source, float* dest, int32_t count, float targetLeft,
                                 float targetRight, float* curLeft, float* curRight);
     void* Unused12[8];

@@ -199,20 +199,35 @@ void TVelvoHostProgram::PanGains(float& left, float& right, int32_t pan, float v
     right = static_cast<float>(std::sin(angle) * volume);
 }
 
+namespace {
+
+// One frame's step of a gain toward its target.
+float Toward(float current, float target) {
+    const float step = TVelvoHostProgram::kRampStep;
+    if (current < target) return target - current > step ? current + step : target;
+    if (current > target) return current - target > step ? current - step : target;
+    return target;
+}
+
+}  // namespace
+
 void TVelvoHostProgram::Mix(const float* source, float* dest, int32_t count, float targetLeft, float targetRight,
                             float& curLeft, float& curRight) {
-    if (count > 0) {
-        const float stepLeft = (targetLeft - curLeft) / static_cast<float>(count);
-        const float stepRight = (targetRight - curRight) / static_cast<float>(count);
-        for (int32_t i = 0; i < count; ++i) {
-            const float l = curLeft + stepLeft * static_cast<float>(i + 1);
-            const float r = curRight + stepRight * static_cast<float>(i + 1);
-            dest[2 * i] += source[i] * l;
-            dest[2 * i + 1] += source[i] * r;
-        }
+    float l = curLeft, r = curRight;
+    int32_t i = 0;
+    // The ramp is a frame-by-frame walk, so that a render does not depend on where blocks split.
+    for (; i < count && (l != targetLeft || r != targetRight); ++i) {
+        l = Toward(l, targetLeft);
+        r = Toward(r, targetRight);
+        dest[2 * i] += source[i] * l;
+        dest[2 * i + 1] += source[i] * r;
     }
-    curLeft = targetLeft;
-    curRight = targetRight;
+    for (; i < count; ++i) {
+        dest[2 * i] += source[i] * l;
+        dest[2 * i + 1] += source[i] * r;
+    }
+    curLeft = l;
+    curRight = r;
 }
 
 float* TVelvoHostProgram::SendBuffer(int index) {

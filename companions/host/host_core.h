@@ -100,7 +100,9 @@ public:
     std::vector<uint8_t> SaveState(TVelvoPlug* plug);
     void LoadState(TVelvoPlug* plug, TByteStream& stream);
 
-    // Equal-power pan and the ramped mix, as this host does them.
+    // Equal-power pan and the ramped mix, as this host does them. Gains ramp by at most
+    // kRampStep per frame.
+    static constexpr float kRampStep = 1.0f / 64;
     static void PanGains(float& left, float& right, int32_t pan, float volume);
     static void Mix(const float* source, float* dest, int32_t count, float targetLeft, float targetRight,
                     float& curLeft, float& curRight);

@@ -10,6 +10,7 @@
 
 #include "companions/host/editor_driver.h"
 #include "companions/host/host_core.h"
+#include "companions/host/play_commands.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ const char kUsage[] =
     "  --instances N      instances created at the start (default 1)\n"
     "  --quiet            do not print hint texts\n"
     "  --help             this text\n"
+    "%s"
     "\n"
     "commands (PARAM is an index or a name such as \"C4 - Patch Level\"):\n"
     "  info                      the plug-in's info record\n"
@@ -36,11 +38,16 @@ const char kUsage[] =
     "  name SECTION INDEX        a QueryName call\n"
     "  menu                      the menu entries this host answers to message 18\n"
     "  save FILE                 writes the instance's state to FILE\n"
-    "  restore FILE              reads the instance's state from FILE\n"
+    "  restore FILE              reads the instance's state from FILE (a version-2 bank file is one)\n"
     "  idle                      one idle tick\n"
     "  create                    one more instance, which becomes the current one\n"
     "  use N                     makes instance N (from 0) the current one\n"
     "  destroy                   destroys the current instance; the first left becomes current\n"
+    "%s"
+    "\n"
+    "Each instance is sent message 10 (the rate) and message 17 (the send tracks) after creation.\n"
+    "\n"
+    "%s"
     "\n"
     "Exit status: 0 when all went well, 1 on a usage or host error, 2 when the plug-in reported a failure,\n"
     "3 when the plug-in crashed (the slot is named on the error output).\n";
@@ -92,6 +99,7 @@ public:
     std::string LastText;
     bool Capturing = false;
     bool Creating = false;  // a failed creation is told once, by Create's own error
+    TPlaySettings Play;
 
     TRunner(int sends) : Program(sends) {
         Program.OnHint = [this](int32_t tag, const std::string& text) {
@@ -132,6 +140,8 @@ public:
         TVelvoPlug* p = Program.CreateInstance(tag, error);
         Creating = false;
         if (!p) Fail(error);
+        Program.HandleMessage(p, kMsgSampleRate, 0, Play.Rate);
+        Program.HandleMessage(p, kMsgSendTracks, 0, Program.SendTracks);
         Instances.push_back(p);
         Current = Instances.size() - 1;
     }
@@ -272,6 +282,11 @@ public:
         } catch (const EEditorDriver& e) {
             Fail(e.what());
         }
+        bool handled = false;
+        std::string error;
+        size_t next = i;
+        if (!RunPlayCommand(Program, Plug(), a, next, Play, handled, error)) Fail(error);
+        if (handled) return next;
         Fail("unknown command \"" + c + "\" (see --help)");
     }
 };
@@ -286,7 +301,7 @@ int main(int argc, char** argv) {
     }
     for (const std::string& a : args)
         if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
+            std::printf(kUsage, kPlayOptionsUsage, kPlayCommandsUsage, kPatternFormat);
             std::fputs(kEditorCommandsUsage, stdout);
             return 0;
         }
@@ -295,6 +310,7 @@ int main(int argc, char** argv) {
         std::string folder;
         int sends = 4, instances = 1;
         bool quiet = false;
+        TPlaySettings play;
         size_t i = 1;
         for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
             const std::string& o = args[i];
@@ -311,6 +327,18 @@ int main(int argc, char** argv) {
             } else if (o == "--instances") {
                 instances = IntArg(value(), "--instances");
                 if (instances < 0 || instances > 64) Fail("--instances must lie in 0..64");
+            } else if (o == "--rate") {
+                play.Rate = IntArg(value(), "--rate");
+                if (play.Rate < 8000 || play.Rate > 768000) Fail("--rate must lie in 8000..768000");
+            } else if (o == "--block") {
+                play.Block = IntArg(value(), "--block");
+                if (play.Block < 1 || play.Block > TVelvoHostProgram::kBlockFrames) Fail("--block must lie in 1..4096");
+            } else if (o == "--tail") {
+                char* end = nullptr;
+                const std::string& t = value();
+                play.Tail = std::strtod(t.c_str(), &end);
+                if (t.empty() || *end || !(play.Tail >= 0 && play.Tail <= 3600))
+                    Fail("--tail must lie in 0..3600 seconds");
             } else if (o == "--quiet") {
                 quiet = true;
             } else {
@@ -321,6 +349,7 @@ int main(int argc, char** argv) {
         gProgram = &r.Program;
         SetUnhandledExceptionFilter(PluginCrashed);
         r.Quiet = quiet;
+        r.Play = play;
         if (!folder.empty()) r.Program.Folder = folder;
         std::string error;
         if (!r.Program.LoadPlugin(plugin, error)) Fail(error);
