@@ -181,6 +181,7 @@ bool PlaySequence(TVelvoHostProgram& program, TVelvoPlug* plug, const TNoteSeque
         // Blocks keep to their grid and split where an event falls inside one.
         int64_t frames = settings.Block - at % settings.Block;
         if (next < events.size()) frames = std::min(frames, events[next].first - at);
+        if (at < end) frames = std::min(frames, end - at);  // a piece left silent ends on its frame
         frames = std::min(frames, limit - at);
         const int32_t n = static_cast<int32_t>(frames);
         std::fill(main.begin(), main.begin() + 2 * n, 0.0f);
