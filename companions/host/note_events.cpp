@@ -8,7 +8,8 @@
 #include <sstream>
 
 const char kPatternFormat[] =
-    "A pattern file is text, one statement a line; \"#\" starts a comment:\n"
+    "A pattern file is text, one statement a line; \"#\" at a line's start or after a space\n"
+    "starts a comment:\n"
     "  tempo BPM        beats per minute (default 120)\n"
     "  steps N          steps per beat (default 4: sixteenth notes)\n"
     "  repeat N         times the pattern plays (default 1)\n"
@@ -136,7 +137,11 @@ bool ParsePattern(const std::string& text, TNoteSequence& out, std::string& erro
     };
     while (std::getline(in, raw)) {
         ++number;
-        const std::string line = Trim(raw.substr(0, raw.find('#')));
+        size_t comment = 0;
+        while ((comment = raw.find('#', comment)) != std::string::npos && comment > 0 &&
+               !std::isspace(static_cast<unsigned char>(raw[comment - 1])))
+            ++comment;  // a sharp, as in "F#3"
+        const std::string line = Trim(raw.substr(0, comment));
         if (line.empty()) continue;
         const size_t space = line.find_first_of(" \t");
         const std::string word = line.substr(0, space);

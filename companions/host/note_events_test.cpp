@@ -89,7 +89,7 @@ TEST(Pattern, StepsBecomeTimedHitsThatLastOneStep) {
 TEST(Pattern, OffsComeBeforeOnsAtOneTime) {
     TNoteSequence s;
     std::string error;
-    ASSERT_TRUE(ParsePattern("tempo 120\n42 xx\n", s, error)) << error;
+    ASSERT_TRUE(ParsePattern("tempo 120\nF#3 xx # a sharp is no comment\n", s, error)) << error;
     ExpectEvents(s, {{0, 42, 100, 0}, {0.125, 42, 0, 0}, {0.125, 42, 100, 0}, {0.25, 42, 0, 0}});
     EXPECT_NEAR(s.Length, 0.25, 1e-12);
 }

@@ -89,7 +89,8 @@ TImage DrawSound(const std::vector<float>& mono, int rate, int width, int height
         const double t0 = 1 - (y - top + 0.5) / (rows - 1), t1 = 1 - (y - top - 0.5) / (rows - 1);
         const double f0 = kLowHz * std::pow(high / kLowHz, std::clamp(t0, 0.0, 1.0));
         const double f1 = kLowHz * std::pow(high / kLowHz, std::clamp(t1, 0.0, 1.0));
-        int k0 = static_cast<int>(std::floor(f0 * kFftSize / rate)), k1 = static_cast<int>(std::ceil(f1 * kFftSize / rate));
+        int k0 = static_cast<int>(std::floor(f0 * kFftSize / rate)),
+            k1 = static_cast<int>(std::ceil(f1 * kFftSize / rate));
         k0 = std::clamp(k0, 1, kFftSize / 2 - 1);
         k1 = std::clamp(k1, k0, kFftSize / 2 - 1);
         for (int x = 0; x < width; ++x) {

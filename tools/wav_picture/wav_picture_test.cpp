@@ -52,12 +52,13 @@ TEST(WavPicture, PngHoldsThePixels) {
     EXPECT_EQ(b[23], 2);  // height
     const size_t idat = 8 + 25;
     ASSERT_EQ(std::string(b.begin() + idat + 4, b.begin() + idat + 8), "IDAT");
-    const uint32_t len = uint32_t{b[idat]} << 24 | uint32_t{b[idat + 1]} << 16 | uint32_t{b[idat + 2]} << 8 | b[idat + 3];
+    const uint32_t len =
+        uint32_t{b[idat]} << 24 | uint32_t{b[idat + 1]} << 16 | uint32_t{b[idat + 2]} << 8 | b[idat + 3];
     std::vector<uint8_t> raw(2 * 10);
     uLongf rawSize = raw.size();
     ASSERT_EQ(uncompress(raw.data(), &rawSize, b.data() + idat + 8, len), Z_OK);
     EXPECT_EQ(raw, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
-    EXPECT_EQ(crc32(0, b.data() + idat + 4, len + 4),
-              uint32_t{b[idat + 8 + len]} << 24 | uint32_t{b[idat + 9 + len]} << 16 | uint32_t{b[idat + 10 + len]} << 8 |
-                  b[idat + 11 + len]);
+    EXPECT_EQ(crc32(0, b.data() + idat + 4, len + 4), uint32_t{b[idat + 8 + len]} << 24 |
+                                                          uint32_t{b[idat + 9 + len]} << 16 |
+                                                          uint32_t{b[idat + 10 + len]} << 8 | b[idat + 11 + len]);
 }
