@@ -114,7 +114,9 @@ int32_t VELVO_CALL RenderVoice(TVelvoPlug* self, TVelvoVoice h, float* buffer, i
     }
     int32_t n = *count;
     if (v->Remaining >= 0 && v->Remaining < n) n = static_cast<int32_t>(v->Remaining);
-    for (int32_t i = 0; i < n; ++i) buffer[i] = v->Amp + static_cast<float>(v->Frame + i) * v->Slope;
+    // 32-bit frame numbers: an i686 build converts 64-bit integers to float slowly.
+    const int32_t first = static_cast<int32_t>(v->Frame);
+    for (int32_t i = 0; i < n; ++i) buffer[i] = v->Amp + static_cast<float>(first + i) * v->Slope;
     v->Frame += n;
     if (v->Remaining >= 0) v->Remaining -= n;
     *count = n;
