@@ -153,8 +153,10 @@ TVelvoVoice TVoiceBridge::StartVoice(TVelvoVoiceParams* params, int32_t hostVoic
 
     LoadPatchIntoEngine(note, true);
     // Every key plays its patch at note 60's pitch; the distance to the second pitch stays.
-    params->Pitch2 -= params->Pitch - 6000;
-    params->Pitch = 6000;
+    // (Wrapping, not overflowing, for a second pitch far out.)
+    params->Pitch2 =
+        static_cast<int32_t>(static_cast<uint32_t>(params->Pitch2) - static_cast<uint32_t>(params->Pitch - kBasePitch));
+    params->Pitch = kBasePitch;
     const TVelvoVoice h = Engine->Ops->StartVoice(Engine, params, hostVoiceTag);
     // A start the engine refused cuts nothing and shows no note that would never be taken back.
     if (h == 0) return 0;

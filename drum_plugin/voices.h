@@ -16,6 +16,7 @@ constexpr int32_t kEngineParamFirst = 2, kEngineParamLast = 33;
 constexpr int32_t kEngineParamZeroValue = 45000;  // engine parameter 0, set before every start
 constexpr int32_t kEngineNoWaveform = 128;        // how waveform -1 reaches the engine
 constexpr int32_t kNoPostedNote = 0x7FFFFFFF;
+constexpr int32_t kBasePitch = 6000;  // cents of note 60, where every voice is started
 // The bits of -1.0f in CurLeft: the voice has not been rendered yet.
 constexpr uint32_t kNotRenderedBits = 0xBF800000u;
 
