@@ -259,12 +259,22 @@ TEST_F(VoicesHost, RendersAreBitIdenticalForEveryBlockSize) {
     settings.Tail = 1;
     std::vector<TMemorySink> sinks(4);
     const int32_t blocks[] = {4096, 1, 64, 511};
+    const int32_t startsBefore = StartCount();
     for (int b = 0; b < 4; ++b) {
         settings.Block = blocks[b];
         TPlayReport report;
         ASSERT_TRUE(PlaySequence(Host, P, sequence, settings, sinks[b], report, error)) << error;
         EXPECT_EQ(report.Started, 10);
         EXPECT_GT(report.Finished, 0);
+    }
+    // The player's voices reach the engine in time order with their velocities.
+    const int32_t velocities[] = {100, 90, 100, 100, 100, 100, 100, 100, 10, 100};
+    for (int k = 0; k < 10; ++k) {
+        TVelvoVoiceParams seen;
+        ASSERT_TRUE(StartOf(startsBefore + k, nullptr, &seen));
+        EXPECT_EQ(seen.Velocity, velocities[k]) << k;
+        EXPECT_EQ(seen.Pitch, 6000);
+        EXPECT_EQ(seen.Volume, 1.0f);
     }
     ASSERT_GT(sinks[0].Main.size(), 2000u);
     EXPECT_GT(std::count_if(sinks[0].Main.begin(), sinks[0].Main.end(), [](float x) { return x != 0; }), 1000);
