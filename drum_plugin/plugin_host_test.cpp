@@ -8,7 +8,6 @@
 #include <random>
 
 #include "companions/host/host_core.h"
-#include "companions/host/test_plugin_folder.h"
 #include "drum_plugin/param_model.h"
 #include "drum_plugin/test_plugin_folder.h"
 #include "platform/module.h"

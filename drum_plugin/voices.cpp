@@ -1,5 +1,7 @@
 #include "drum_plugin/voices.h"
 
+#include "controls/QuickControlsCore.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -53,14 +55,6 @@ float MorphWeight(int32_t amount) {
     if (w > 0.9f) w = 0.4f * f + 0.6f;
     if (w < 0.1f) w = 0.4f * f;
     return w;
-}
-
-int32_t RoundHalfEven(double x) {
-    const double down = std::floor(x);
-    const double rest = x - down;
-    double r = down;
-    if (rest > 0.5 || (rest == 0.5 && std::fmod(down, 2.0) != 0.0)) r = down + 1.0;
-    return static_cast<int32_t>(r);
 }
 
 TEngineParamLoad EngineLoadOf(const TPatchSet& patches, int note, bool allowMorph) {

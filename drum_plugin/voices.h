@@ -38,8 +38,6 @@ struct TVoiceEntry {
 int NoteOfPitch(int32_t pitch);
 // The morph curve for a morph amount (0..128): 0 up to a quarter, 0.5 at 64, 1 at 128.
 float MorphWeight(int32_t amount);
-// Nearest integer, halves to the even neighbour.
-int32_t RoundHalfEven(double x);
 
 // The parameter writes that load one patch into the engine, in order.
 struct TEngineParamLoad {

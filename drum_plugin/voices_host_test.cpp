@@ -10,7 +10,7 @@
 
 #include "companions/host/host_core.h"
 #include "companions/host/player.h"
-#include "companions/host/test_plugin_folder.h"
+#include "drum_plugin/test_plugin_folder.h"
 #include "drum_plugin/param_model.h"
 
 #include <xmmintrin.h>

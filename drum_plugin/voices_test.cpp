@@ -1,6 +1,7 @@
 // The engine bridge's decisions (note, morph, cuts) and its voice bookkeeping, against a fake
 // host and a fake engine that record what reaches them.
 #include "drum_plugin/voices.h"
+#include "controls/QuickControlsCore.h"
 
 #include <gtest/gtest.h>
 
