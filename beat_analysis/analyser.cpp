@@ -7,6 +7,7 @@
 #include <new>
 #include <type_traits>
 
+#include "beat_analysis/accurate_tracker.h"
 #include "beat_analysis/beat_tracker.h"
 #include "beat_analysis/finite.h"
 #include "beat_analysis/include/brevant.h"
@@ -31,6 +32,22 @@ constexpr float kTrackingStrengthWeight = 0.05f;
 
 BeatAnalyser::BeatAnalyser(std::int32_t sampleRate, std::int32_t channelCount)
     : sampleRate_(sampleRate), channelCount_(channelCount) {}
+
+std::int32_t BeatAnalyser::Create(std::int32_t sampleRate, std::int32_t channelCount, AnalysisMode mode,
+                                  BeatAnalyser** out) {
+    if (mode == AnalysisMode::Specified) return Create(sampleRate, channelCount, out);
+    if (!out) return ERR_INVALID;
+    *out = nullptr;
+    if (mode != AnalysisMode::Accurate) return ERR_NO_MEMORY;
+    auto* a = new (std::nothrow) BeatAnalyser(sampleRate, channelCount);
+    if (!a) return ERR_NO_MEMORY;
+    if (a->CreateAccurate() != OK) {
+        delete a;
+        return ERR_NO_MEMORY;
+    }
+    *out = a;
+    return OK;
+}
 
 std::int32_t BeatAnalyser::Create(std::int32_t sampleRate, std::int32_t channelCount, BeatAnalyser** out) {
     if (!out) return ERR_INVALID;
@@ -59,10 +76,15 @@ std::int32_t BeatAnalyser::Create(std::int32_t sampleRate, std::int32_t channelC
 BeatAnalyser::~BeatAnalyser() {
     if (tracker_) tracker_->Destroy();
     if (detector_) OnsetDetector::Destroy(detector_);
+    delete accurate_;
     std::free(monoBuffer_);
 }
 
 std::int32_t BREVANT_CALL BeatAnalyser::Reset() {
+    if (accurate_) {
+        AccurateReset();
+        return OK;
+    }
     tempoRelation_ = -1;
     onsetList_->Clear();
     beatList_.Clear();
@@ -79,6 +101,12 @@ std::int32_t BREVANT_CALL BeatAnalyser::AddSamples(const float* const* channels,
     for (std::int32_t c = 0; c < channelCount_; ++c)
         if (!channels[c]) return ERR_INVALID;
 
+    if (accurate_) {
+        const std::int32_t room = bufferCapacity() - bufferedFrames_;
+        bufferedFrames_ += frames < room ? frames : room;
+        accurate_->Process(channels, frames);
+        return OK;
+    }
     // Once Analyse released the buffer, blocks only reach the detector.
     if (monoBuffer_) {
         const std::int32_t room = bufferCapacity() - bufferedFrames_;
@@ -109,6 +137,7 @@ float BeatAnalyser::RunEstimator() const {
 }
 
 float BREVANT_CALL BeatAnalyser::EstimateTempo() {
+    if (accurate_) return AccurateEstimateTempo();
     if (!monoBuffer_) return tempo_;  // the audio is gone: nothing new to estimate from
     if (bufferedFrames_ < kMinEstimateFrames) {
         tempo_ = 0.0f;
@@ -128,6 +157,7 @@ bool BeatAnalyser::EnsureTracker() {
 }
 
 std::int32_t BREVANT_CALL BeatAnalyser::Analyse(bool estimate) {
+    if (accurate_) return AccurateAnalyse(estimate);
     double est = 0.0;
     if (estimate && monoBuffer_) {
         if (bufferedFrames_ < kMinEstimateFrames) {
@@ -238,6 +268,7 @@ float BeatAnalyser::IntervalTempo(std::int32_t* usedBins) {
 
 std::int32_t BREVANT_CALL BeatAnalyser::GetState(EventRecord** onsets, std::int32_t* onsetCount, void** agents,
                                                  std::int32_t* agentCount, float* exponent) {
+    if (accurate_) return AccurateGetState(onsets, onsetCount, agents, agentCount, exponent);
     if (!analysed_) return ERR_NOT_READY;
     if (!onsets || !onsetCount || !agents || !agentCount || !exponent) return ERR_INVALID;
     *onsets = onsetList_->count() > 0 ? &(*onsetList_)[0] : nullptr;
@@ -269,6 +300,7 @@ bool BeatAnalyser::ValidState(const EventRecord* onsets, std::int32_t onsetCount
 
 std::int32_t BREVANT_CALL BeatAnalyser::SetState(const EventRecord* onsets, std::int32_t onsetCount, const void* agents,
                                                  std::int32_t /*agentCount*/, float exponent) {
+    if (accurate_) return AccurateSetState(onsets, onsetCount, agents, exponent);
     if (!ValidState(onsets, onsetCount, agents, exponent)) return ERR_INVALID;
     if (!EnsureTracker()) return ERR_NO_MEMORY;
     if (onsetList_->Assign(onsets, onsetCount) != OK) return ERR_NO_MEMORY;
@@ -286,6 +318,10 @@ float BREVANT_CALL BeatAnalyser::GetTempo() { return tempo_; }
 
 std::int32_t BREVANT_CALL BeatAnalyser::SetTempo(float bpm) {
     if (!(bpm >= 0.0f && bpm <= kMaxTempo)) return ERR_INVALID;
+    if (accurate_) {
+        tempo_ = bpm;  // the next TrackBeats decodes at it
+        return OK;
+    }
     if (!EnsureTracker()) return ERR_NO_MEMORY;
     tempo_ = bpm;
     tracker_->Restart(bpm, agentBlock_, exponent_, 0);
@@ -294,6 +330,7 @@ std::int32_t BREVANT_CALL BeatAnalyser::SetTempo(float bpm) {
 
 std::int32_t BREVANT_CALL BeatAnalyser::TrackBeats(float gain, std::int32_t startPosition, bool keepBackward,
                                                    bool adaptiveSmoothing) {
+    if (accurate_) return AccurateTrackBeats(gain);
     if (!analysed_ || onsetList_->count() < 7) return ERR_NOT_READY;
     if (!IsFinite(gain)) return ERR_INVALID;
     if (!EnsureTracker()) return ERR_NO_MEMORY;
@@ -332,6 +369,7 @@ bool BeatAnalyser::Trackable() const {
 std::int32_t BREVANT_CALL BeatAnalyser::GetBeatCount() { return analysed_ ? beatList_.count() : 0; }
 
 std::int32_t BREVANT_CALL BeatAnalyser::GetBarPhase() {
+    if (accurate_) return analysed_ ? barPhase_ : -1;
     if (!analysed_ || !tracker_) return -1;
     return tracker_->GetBarPhase(4);
 }
@@ -343,7 +381,10 @@ std::int32_t BREVANT_CALL BeatAnalyser::GetBeat(BeatInfo* out, std::int32_t inde
     return OK;
 }
 
-std::int32_t BREVANT_CALL BeatAnalyser::GetTempoRelation() { return tempoRelation_; }
+std::int32_t BREVANT_CALL BeatAnalyser::GetTempoRelation() {
+    if (accurate_) return analysed_ && meter_ > 0 ? meter_ : -1;
+    return tempoRelation_;
+}
 
 }  // namespace brevant
 
@@ -385,6 +426,8 @@ static_assert(offsetof(BrevantOps, GetTempoRelation) == 14 * sizeof(void*));
 #if defined(_WIN32) && !defined(_WIN64)
 static_assert(sizeof(BrevantHandle) == 8 && sizeof(BrevantOps) == 60);
 #endif
+
+static_assert(sizeof(BrevantOptions) == 12);
 
 BeatAnalyser* Of(BrevantHandle* h) { return h ? static_cast<BeatAnalyser*>(h->analyser) : nullptr; }
 
@@ -480,6 +523,29 @@ extern "C" BREVANT_EXPORT BrevantHandle* BREVANT_API CreateInstance(std::int32_t
     BeatAnalyser* a = nullptr;
     try {
         BeatAnalyser::Create(sampleRate, channelCount, &a);  // a failure leaves a null analyser
+    } catch (...) {
+        a = nullptr;
+    }
+    h->analyser = a;
+    return h;
+}
+
+extern "C" BREVANT_EXPORT BrevantHandle* BREVANT_API CreateInstanceEx(std::int32_t sampleRate,
+                                                                      const BrevantOptions* options) {
+    auto* h = static_cast<BrevantHandle*>(std::malloc(sizeof(BrevantHandle)));
+    if (!h) return nullptr;
+    h->ops = &kOps;
+    h->analyser = nullptr;
+    // Options from a later, larger header are fine; a smaller record or an unknown mode is not.
+    if (!options || options->size < static_cast<std::int32_t>(sizeof(BrevantOptions)) ||
+        (options->mode != BREVANT_MODE_SPECIFIED && options->mode != BREVANT_MODE_ACCURATE))
+        return h;
+    BeatAnalyser* a = nullptr;
+    try {
+        BeatAnalyser::Create(
+            sampleRate, options->channelCount,
+            options->mode == BREVANT_MODE_ACCURATE ? brevant::AnalysisMode::Accurate : brevant::AnalysisMode::Specified,
+            &a);
     } catch (...) {
         a = nullptr;
     }

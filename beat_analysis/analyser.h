@@ -10,6 +10,11 @@ namespace brevant {
 
 class OnsetDetector;
 class BeatTracker;
+class AccurateTracker;
+
+// Which tracker answers the operations: the specified one, or the opt-in accurate one (one beat
+// per tapped pulse).
+enum class AnalysisMode : std::int32_t { Specified = 0, Accurate = 1 };
 
 constexpr std::int32_t kAgentBlockSize = 252;
 constexpr std::int32_t kAgentCount = 7;
@@ -72,6 +77,8 @@ class BeatAnalyser final : public IBeatAnalyser {
 public:
     // Builds an analyser; any failure (bad rate or channel count included) is ERR_NO_MEMORY.
     static std::int32_t Create(std::int32_t sampleRate, std::int32_t channelCount, BeatAnalyser** out);
+    static std::int32_t Create(std::int32_t sampleRate, std::int32_t channelCount, AnalysisMode mode,
+                               BeatAnalyser** out);
     ~BeatAnalyser();
     BeatAnalyser(const BeatAnalyser&) = delete;
     BeatAnalyser& operator=(const BeatAnalyser&) = delete;
@@ -100,6 +107,7 @@ public:
 
     std::int32_t sampleRate() const { return sampleRate_; }
     std::int32_t channelCount() const { return channelCount_; }
+    AnalysisMode mode() const { return accurate_ ? AnalysisMode::Accurate : AnalysisMode::Specified; }
     std::int32_t bufferedFrames() const { return bufferedFrames_; }
     std::int32_t bufferCapacity() const { return kBufferSeconds * sampleRate_; }
     bool hasBuffer() const { return monoBuffer_ != nullptr; }
@@ -115,6 +123,18 @@ private:
     bool Trackable() const;
     static bool ValidState(const EventRecord* onsets, std::int32_t onsetCount, const void* agents, float exponent);
 
+    // The accurate mode's answers (analyser_accurate.cpp).
+    std::int32_t CreateAccurate();
+    void AccurateReset();
+    std::int32_t AccurateAnalyse(bool estimate);
+    float AccurateEstimateTempo();
+    std::int32_t AccurateGetState(EventRecord** onsets, std::int32_t* onsetCount, void** agents,
+                                  std::int32_t* agentCount, float* exponent);
+    std::int32_t AccurateSetState(const EventRecord* onsets, std::int32_t onsetCount, const void* agents,
+                                  float exponent);
+    std::int32_t AccurateTrackBeats(float gain);
+    std::int32_t AccurateTrack();
+
     float tempo_ = 0.0f;
     float* monoBuffer_ = nullptr;
     alignas(4) unsigned char agentBlock_[kAgentBlockSize] = {};
@@ -129,6 +149,9 @@ private:
     EventList beatList_;
     BeatTracker* tracker_ = nullptr;
     OnsetDetector* detector_ = nullptr;
+    AccurateTracker* accurate_ = nullptr;
+    std::int32_t meter_ = 0;
+    std::int32_t barPhase_ = -1;
 };
 
 }  // namespace brevant

@@ -1,14 +1,14 @@
 # The shipped library: Brevant.dll (stdcall, one undecorated export) or libbrevant.so.
-set(brevant_lib_stages brevant_onset brevant_tempo brevant_tracker brevant_dsp brevant_event_list)
+set(brevant_lib_stages brevant_accurate brevant_onset brevant_tempo brevant_tracker brevant_dsp brevant_event_list)
 if(WIN32)
-  add_library(Brevant SHARED ${CMAKE_CURRENT_LIST_DIR}/analyser.cpp)
+  add_library(Brevant SHARED ${CMAKE_CURRENT_LIST_DIR}/analyser.cpp ${CMAKE_CURRENT_LIST_DIR}/analyser_accurate.cpp)
   target_link_libraries(Brevant PRIVATE ${brevant_lib_stages})
   vex_windows_dll(Brevant ${CMAKE_CURRENT_LIST_DIR}/Brevant.def)
-  vex_check_exports(Brevant CreateInstance)
+  vex_check_exports(Brevant CreateInstance CreateInstanceEx)
   set(brevant_lib_target Brevant)
   set(brevant_lib_file Brevant.dll)
 else()
-  add_library(brevant_shared SHARED ${CMAKE_CURRENT_LIST_DIR}/analyser.cpp)
+  add_library(brevant_shared SHARED ${CMAKE_CURRENT_LIST_DIR}/analyser.cpp ${CMAKE_CURRENT_LIST_DIR}/analyser_accurate.cpp)
   target_include_directories(brevant_shared INTERFACE ${CMAKE_CURRENT_LIST_DIR}/include)
   target_link_libraries(brevant_shared PRIVATE ${brevant_lib_stages})
   set_target_properties(brevant_shared PROPERTIES OUTPUT_NAME brevant
@@ -19,7 +19,7 @@ else()
   set(brevant_lib_target brevant_shared)
   set(brevant_lib_file $<TARGET_FILE:brevant_shared>)
   add_test(NAME brevant_shared.exports
-           COMMAND sh -c "test \"$(nm -D --defined-only \"$0\" | awk '$2 == \"T\" { print $3 }')\" = CreateInstance" $<TARGET_FILE:brevant_shared>)
+           COMMAND sh -c "test \"$(nm -D --defined-only \"$0\" | awk '$2 == \"T\" { printf \"%s \", $3 }')\" = \"CreateInstance CreateInstanceEx \"" $<TARGET_FILE:brevant_shared>)
 endif()
 
 # Loads the shipped library by name and drives it only through the public header.

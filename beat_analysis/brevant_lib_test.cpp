@@ -33,12 +33,18 @@ public:
     Library() {
 #if defined(_WIN32)
         module_ = LoadLibraryA(BREVANT_LIB_FILE);
-        if (module_)
+        if (module_) {
             create_ = reinterpret_cast<BrevantCreateInstanceFn>(
                 reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module_), "CreateInstance")));
+            createEx_ = reinterpret_cast<BrevantCreateInstanceExFn>(
+                reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module_), "CreateInstanceEx")));
+        }
 #else
         module_ = dlopen(BREVANT_LIB_FILE, RTLD_NOW | RTLD_LOCAL);
-        if (module_) create_ = reinterpret_cast<BrevantCreateInstanceFn>(dlsym(module_, "CreateInstance"));
+        if (module_) {
+            create_ = reinterpret_cast<BrevantCreateInstanceFn>(dlsym(module_, "CreateInstance"));
+            createEx_ = reinterpret_cast<BrevantCreateInstanceExFn>(dlsym(module_, "CreateInstanceEx"));
+        }
 #endif
     }
     ~Library() {
@@ -49,10 +55,12 @@ public:
 #endif
     }
     BrevantCreateInstanceFn create() const { return create_; }
+    BrevantCreateInstanceExFn createEx() const { return createEx_; }
 
 private:
     void* module_ = nullptr;
     BrevantCreateInstanceFn create_ = nullptr;
+    BrevantCreateInstanceExFn createEx_ = nullptr;
 };
 
 // Calls slot `slot` of the handle's table with the given signature.
@@ -247,4 +255,187 @@ TEST(BrevantLibrary, SameInputGivesTheCheckedInOnsetsTempoAndBeats) {
         EXPECT_NEAR(got.beats[i].tempo, want.beats[i].tempo, kTempoTolerance) << "beat " << i;
         EXPECT_NEAR(got.beats[i].weight, want.beats[i].weight, kStrengthTolerance) << "beat " << i;
     }
+}
+
+namespace {
+
+BrevantHandle* CreateMode(const Library& lib, std::int32_t mode, std::int32_t rate = kRate, std::int32_t channels = 2) {
+    const BrevantOptions o{static_cast<std::int32_t>(sizeof(BrevantOptions)), channels, mode};
+    return lib.createEx()(rate, &o);
+}
+
+void Feed(BrevantHandle* h, const std::vector<float>& mono) {
+    const float* chans[2] = {mono.data(), mono.data()};
+    EXPECT_EQ(Call<std::int32_t>(h, kAddSamples, static_cast<const float* const*>(chans),
+                                 static_cast<std::int32_t>(mono.size())),
+              BREVANT_OK);
+}
+
+bool SamePositions(const std::vector<BrevantBeatInfo>& a, const std::vector<BrevantBeatInfo>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].position != b[i].position || a[i].tempo != b[i].tempo) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(BrevantLibrary, AccurateModeTracksOneBeatPerPulseDeterministically) {
+    Library lib;
+    ASSERT_NE(lib.createEx(), nullptr) << "cannot find CreateInstanceEx in " BREVANT_LIB_FILE;
+    const auto mono = Input();  // 14 s at 112 BPM, hats on the off-beats
+    std::vector<BrevantBeatInfo> first;
+    for (int run = 0; run < 2; ++run) {
+        BrevantHandle* h = CreateMode(lib, BREVANT_MODE_ACCURATE);
+        ASSERT_NE(h->analyser, nullptr);
+        Feed(h, mono);
+        ASSERT_EQ(Call<std::int32_t>(h, kAnalyse, std::int32_t{1}), BREVANT_OK);
+        EXPECT_NEAR(Call<float>(h, kGetTempo), 112.0f, 0.04f * 112.0f);
+        const auto beats = ReadBeats(h);
+        EXPECT_NEAR(static_cast<double>(beats.size()), 14.0 * 112.0 / 60.0, 2.0);
+        for (std::size_t i = 1; i < beats.size(); ++i)
+            EXPECT_NEAR(beats[i].position - beats[i - 1].position, 60.0 * kRate / 112.0, 0.03 * kRate) << i;
+        if (run == 0)
+            first = beats;
+        else
+            EXPECT_TRUE(SamePositions(first, beats));
+        Call<void>(h, kRelease);
+    }
+}
+
+TEST(BrevantLibrary, AccurateStateRestoresItsBeatsAndRefusesTheOtherModesState) {
+    Library lib;
+    ASSERT_NE(lib.createEx(), nullptr);
+    BrevantHandle* h = CreateMode(lib, BREVANT_MODE_ACCURATE);
+    Feed(h, Input());
+    ASSERT_EQ(Call<std::int32_t>(h, kAnalyse, std::int32_t{1}), BREVANT_OK);
+    const float tempo = Call<float>(h, kGetTempo);
+    const auto beats = ReadBeats(h);
+    const std::int32_t phase = Call<std::int32_t>(h, kGetBarPhase);
+    BrevantEventRecord* onsets = nullptr;
+    std::int32_t count = 0, agentCount = 0;
+    void* agents = nullptr;
+    float exponent = 0;
+    ASSERT_EQ(Call<std::int32_t>(h, kGetState, &onsets, &count, &agents, &agentCount, &exponent), BREVANT_OK);
+    const std::vector<BrevantEventRecord> records(onsets, onsets + count);
+    const std::vector<unsigned char> block(static_cast<unsigned char*>(agents),
+                                           static_cast<unsigned char*>(agents) + BREVANT_AGENT_BLOCK_SIZE);
+
+    BrevantHandle* g = CreateMode(lib, BREVANT_MODE_ACCURATE, kRate, 1);
+    ASSERT_EQ(Call<std::int32_t>(g, kSetState, static_cast<const BrevantEventRecord*>(records.data()), count,
+                                 static_cast<const void*>(block.data()), std::int32_t{7}, exponent),
+              BREVANT_OK);
+    EXPECT_EQ(Call<std::int32_t>(g, kSetTempo, tempo), BREVANT_OK);
+    EXPECT_EQ(Call<std::int32_t>(g, kTrackBeats, 1.1f, std::int32_t{0}, std::int32_t{0}, std::int32_t{1}), BREVANT_OK);
+    EXPECT_TRUE(SamePositions(ReadBeats(g), beats));
+    EXPECT_EQ(Call<std::int32_t>(g, kGetBarPhase), phase);
+
+    // A state records its mode: each mode refuses the other's, and keeps what it had.
+    BrevantHandle* d = lib.create()(kRate, 2);
+    EXPECT_EQ(Call<std::int32_t>(d, kSetState, static_cast<const BrevantEventRecord*>(records.data()), count,
+                                 static_cast<const void*>(block.data()), std::int32_t{7}, exponent),
+              BREVANT_ERR_INVALID);
+    Feed(d, Input());
+    ASSERT_EQ(Call<std::int32_t>(d, kAnalyse, std::int32_t{1}), BREVANT_OK);
+    ASSERT_EQ(Call<std::int32_t>(d, kGetState, &onsets, &count, &agents, &agentCount, &exponent), BREVANT_OK);
+    EXPECT_EQ(Call<std::int32_t>(g, kSetState, static_cast<const BrevantEventRecord*>(onsets), count,
+                                 static_cast<const void*>(agents), std::int32_t{7}, exponent),
+              BREVANT_ERR_INVALID);
+    EXPECT_TRUE(SamePositions(ReadBeats(g), beats));
+    for (BrevantHandle* x : {h, g, d}) Call<void>(x, kRelease);
+}
+
+TEST(BrevantLibrary, AccurateModeRefusesBadInputAsTheDefaultDoes) {
+    Library lib;
+    ASSERT_NE(lib.createEx(), nullptr);
+    struct Case {
+        const char* what;
+        std::int32_t (*call)(BrevantHandle*);
+    };
+    // Each call on a fresh handle (nothing analysed), then the same after Analyse.
+    static const float* const* kNull = nullptr;
+    const Case before[] = {
+        {"AddSamples null",
+         [](BrevantHandle* h) { return Call<std::int32_t>(h, kAddSamples, kNull, std::int32_t{10}); }},
+        {"AddSamples frames < 0",
+         [](BrevantHandle* h) {
+             static const float x = 0.0f;
+             static const float* chans[2] = {&x, &x};
+             return Call<std::int32_t>(h, kAddSamples, static_cast<const float* const*>(chans), std::int32_t{-1});
+         }},
+        {"SetTempo -1", [](BrevantHandle* h) { return Call<std::int32_t>(h, kSetTempo, -1.0f); }},
+        {"SetTempo 1001", [](BrevantHandle* h) { return Call<std::int32_t>(h, kSetTempo, 1001.0f); }},
+        {"TrackBeats before Analyse",
+         [](BrevantHandle* h) {
+             return Call<std::int32_t>(h, kTrackBeats, 1.1f, std::int32_t{0}, std::int32_t{0}, std::int32_t{1});
+         }},
+        {"GetState before Analyse",
+         [](BrevantHandle* h) {
+             BrevantEventRecord* o;
+             std::int32_t n, a;
+             void* b;
+             float e;
+             return Call<std::int32_t>(h, kGetState, &o, &n, &b, &a, &e);
+         }},
+        {"GetBeat null",
+         [](BrevantHandle* h) {
+             return Call<std::int32_t>(h, kGetBeat, static_cast<BrevantBeatInfo*>(nullptr), std::int32_t{0});
+         }},
+        {"GetBeat -1",
+         [](BrevantHandle* h) {
+             BrevantBeatInfo b;
+             return Call<std::int32_t>(h, kGetBeat, &b, std::int32_t{-1});
+         }},
+        {"GetBeatCount", [](BrevantHandle* h) { return Call<std::int32_t>(h, kGetBeatCount); }},
+        {"GetBarPhase", [](BrevantHandle* h) { return Call<std::int32_t>(h, kGetBarPhase); }},
+        {"SetState null agents",
+         [](BrevantHandle* h) {
+             return Call<std::int32_t>(h, kSetState, static_cast<const BrevantEventRecord*>(nullptr), std::int32_t{0},
+                                       static_cast<const void*>(nullptr), std::int32_t{7}, 1.0f);
+         }},
+    };
+    const Case after[] = {
+        {"TrackBeats NaN gain",
+         [](BrevantHandle* h) {
+             return Call<std::int32_t>(h, kTrackBeats, std::nanf(""), std::int32_t{0}, std::int32_t{0},
+                                       std::int32_t{1});
+         }},
+        {"GetBeat past the end",
+         [](BrevantHandle* h) {
+             BrevantBeatInfo b;
+             return Call<std::int32_t>(h, kGetBeat, &b, Call<std::int32_t>(h, kGetBeatCount));
+         }},
+        {"GetState null outputs",
+         [](BrevantHandle* h) {
+             return Call<std::int32_t>(h, kGetState, static_cast<BrevantEventRecord**>(nullptr),
+                                       static_cast<std::int32_t*>(nullptr), static_cast<void**>(nullptr),
+                                       static_cast<std::int32_t*>(nullptr), static_cast<float*>(nullptr));
+         }},
+    };
+    BrevantHandle* d = lib.create()(kRate, 2);
+    BrevantHandle* a = CreateMode(lib, BREVANT_MODE_ACCURATE);
+    for (const Case& c : before) EXPECT_EQ(c.call(a), c.call(d)) << c.what;
+    Feed(d, Input());
+    Feed(a, Input());
+    ASSERT_EQ(Call<std::int32_t>(d, kAnalyse, std::int32_t{1}), BREVANT_OK);
+    ASSERT_EQ(Call<std::int32_t>(a, kAnalyse, std::int32_t{1}), BREVANT_OK);
+    for (const Case& c : after) EXPECT_EQ(c.call(a), c.call(d)) << c.what;
+    Call<void>(a, kRelease);
+    Call<void>(d, kRelease);
+
+    // Options the library cannot honour give a handle without analyser, as a refused rate does.
+    const BrevantOptions unknownMode{static_cast<std::int32_t>(sizeof(BrevantOptions)), 2, 7};
+    const BrevantOptions shortRecord{4, 2, BREVANT_MODE_ACCURATE};
+    const BrevantOptions noChannels{static_cast<std::int32_t>(sizeof(BrevantOptions)), 0, BREVANT_MODE_ACCURATE};
+    for (const BrevantOptions* o :
+         {static_cast<const BrevantOptions*>(nullptr), &unknownMode, &shortRecord, &noChannels}) {
+        BrevantHandle* bad = lib.createEx()(kRate, o);
+        ASSERT_NE(bad, nullptr);
+        EXPECT_EQ(bad->analyser, nullptr);
+        EXPECT_EQ(Call<std::int32_t>(bad, kReset), BREVANT_ERR_INVALID);
+        Call<void>(bad, kRelease);
+    }
+    BrevantHandle* lowRate = CreateMode(lib, BREVANT_MODE_ACCURATE, 8000);
+    EXPECT_EQ(lowRate->analyser, nullptr);
+    Call<void>(lowRate, kRelease);
 }

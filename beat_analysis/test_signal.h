@@ -73,6 +73,53 @@ inline std::vector<float> Drums(float bpm, double seconds, std::int32_t rate = 4
     return SynthDrums(p);
 }
 
+// One drum hit of a groove: where in the bar (in beats), which drum, how loud.
+enum class Drum { Kick, Snare, Hat };
+struct Hit {
+    double beat;
+    Drum drum;
+    float level;
+};
+
+// Mono groove: the bar's hits repeated at bpm (beats of the tapped pulse) from offsetSeconds.
+inline std::vector<float> SynthGroove(const std::vector<Hit>& bar, int beatsPerBar, float bpm, double seconds,
+                                      std::int32_t rate = 44100, double offsetSeconds = 0.1) {
+    const auto frames = static_cast<std::int64_t>(seconds * rate);
+    std::vector<float> out(static_cast<std::size_t>(frames), 0.0f);
+    const double period = 60.0 * rate / bpm;
+    Lcg noise{777u};
+    for (int b = 0;; ++b) {
+        const double barStart = offsetSeconds * rate + b * beatsPerBar * period;
+        if (barStart >= frames) break;
+        for (const Hit& h : bar) {
+            const auto start = static_cast<std::int64_t>(barStart + h.beat * period);
+            const double hz = h.drum == Drum::Kick ? 60.0 : 190.0;
+            const float c2 = 2.0f * SmallCos(2.0 * 3.14159265358979 * hz / rate);
+            const std::int32_t len = h.drum == Drum::Hat ? rate / 25 : rate / 4;
+            const float decay = h.drum == Drum::Kick ? 0.99985f : (h.drum == Drum::Snare ? 0.9997f : 0.9990f);
+            float y1 = 0.0f, y2 = -0.05f, env = h.level, last = 0.0f;
+            for (std::int32_t i = 0; i < len && start + i < frames; ++i) {
+                const float y = c2 * y1 - y2;
+                y2 = y1;
+                y1 = y;
+                float s = 0.0f;
+                if (h.drum == Drum::Kick) {
+                    s = y * 0.14f * env + (i < 64 ? noise() * env * 0.8f : 0.0f);
+                } else if (h.drum == Drum::Snare) {
+                    s = (y * 0.05f + noise() * 0.5f) * env;
+                } else {
+                    const float n = noise();
+                    s = (n - last) * 0.25f * env;  // a difference: bright
+                    last = n;
+                }
+                out[static_cast<std::size_t>(start + i)] += s;
+                env *= decay;
+            }
+        }
+    }
+    return out;
+}
+
 // Whether tempo is bpm or bpm times 2^k for |k| <= octaves, within tolerance BPM scaled by 2^k
 // too: a detector may well settle on half or double the played tempo.
 inline bool IsTempoOrOctave(double tempo, double bpm, double tolerance, int octaves = 1) {

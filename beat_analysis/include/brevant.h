@@ -1,8 +1,8 @@
 /*
  * Brevant: tempo and beat analysis of a stream of multichannel float audio.
  *
- * The library exports one function, CreateInstance. It returns a handle whose first word
- * points at a table of 15 operations; call them by slot, passing the handle first:
+ * The library exports CreateInstance and CreateInstanceEx. Each returns a handle whose first
+ * word points at a table of 15 operations; call them by slot, passing the handle first:
  *
  *     BrevantHandle* h = CreateInstance(44100, 2);
  *     h->ops->AddSamples(h, channels, frames);   (repeat for consecutive blocks)
@@ -133,6 +133,36 @@ struct BrevantHandle {
 BrevantHandle* BREVANT_API CreateInstance(int32_t sampleRate, int32_t channelCount);
 
 typedef BrevantHandle*(BREVANT_API* BrevantCreateInstanceFn)(int32_t sampleRate, int32_t channelCount);
+
+/* Modes for CreateInstanceEx. */
+#define BREVANT_MODE_SPECIFIED 0 /* the tracker CreateInstance makes */
+#define BREVANT_MODE_ACCURATE 1  /* one beat per tapped pulse, its tempo, and the meter */
+
+/*
+ * The accurate mode answers the same operations with these differences:
+ * - beats (GetBeat): one per pulse a listener taps; tempo = BPM from the interval to the next
+ *   beat, weight = onset strength at the beat (0..1). GetTempo: BPM of that pulse.
+ * - no audio is kept: Analyse and TrackBeats decode the whole stream (its first hour) in one
+ *   offline pass; TrackBeats checks gain as the other mode does and otherwise decodes at the
+ *   tempo held (GetTempo or SetTempo); its other arguments do not steer it. ERR_NOT_READY with
+ *   less than about 2.3 s of audio.
+ * - GetBarPhase: index (0..beats per bar - 1) of the first downbeat, -1 when no meter was found.
+ * - GetTempoRelation: beats per bar (2, 3 or 4), -1 when no meter was found.
+ * - GetState: onsets = the onset envelope (value and aux1: flux of two bands); the agent block
+ *   records the mode, so SetState of either mode refuses the other's state with ERR_INVALID.
+ *   Restore with SetState, SetTempo(stored tempo), TrackBeats to get the same beats.
+ */
+typedef struct BrevantOptions {
+    int32_t size;         /* sizeof(BrevantOptions) */
+    int32_t channelCount; /* >= 1 */
+    int32_t mode;         /* BREVANT_MODE_* */
+} BrevantOptions;
+
+/* As CreateInstance, with the mode chosen by options. A null options, a size smaller than this
+ * record or an unknown mode give a handle without analyser. */
+BrevantHandle* BREVANT_API CreateInstanceEx(int32_t sampleRate, const BrevantOptions* options);
+
+typedef BrevantHandle*(BREVANT_API* BrevantCreateInstanceExFn)(int32_t sampleRate, const BrevantOptions* options);
 
 #ifdef __cplusplus
 }

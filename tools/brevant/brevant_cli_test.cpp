@@ -153,7 +153,7 @@ TEST_F(Cli, TableCsvAndJsonCarryTheSameBeats) {
 TEST_F(Cli, SavedStateTracksAgainWithoutAudio) {
     const auto wav = WriteAudio("drums.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1);
     const std::string state = Path("drums.state").string();
-    for (const std::string opts : {"", "-g 0 -k", "--start 200000 --no-adaptive"}) {
+    for (const std::string opts : {"", "-g 0 -k", "--start 200000 --no-adaptive", "--mode accurate"}) {
         SCOPED_TRACE(opts);
         const Outcome first = Brevant("-f csv " + opts + " --save-state '" + state + "' '" + wav.string() + "'");
         ASSERT_EQ(first.exit, 0) << first.err;
@@ -162,6 +162,17 @@ TEST_F(Cli, SavedStateTracksAgainWithoutAudio) {
         EXPECT_EQ(Lines(again.out, "beat,"), Lines(first.out, "beat,"));
         EXPECT_EQ(Lines(again.out, "# tempo,"), Lines(first.out, "# tempo,"));
     }
+}
+
+TEST_F(Cli, AccurateModeGivesOneBeatPerPulseAndTheMeter) {
+    const auto wav = WriteAudio("drums.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2);
+    const Outcome r = Brevant("--mode accurate '" + wav.string() + "'");
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_NEAR(TableTempo(r.out), 120.0, 2.0) << r.out.substr(0, 300);
+    EXPECT_NE(r.out.find("beats per bar:  "), std::string::npos);
+    const Outcome csv = Brevant("-m accurate -f csv '" + wav.string() + "'");
+    ASSERT_EQ(csv.exit, 0) << csv.err;
+    EXPECT_EQ(Lines(csv.out, "# beats_per_bar,").size(), 1u);
 }
 
 TEST_F(Cli, PlotDrawsEnvelopeOnsetsAndBeats) {
@@ -207,6 +218,7 @@ TEST_F(Cli, BadInputGetsOneLineAndAFailingExit) {
         {"'" + silent.string() + "'", "holds no audio", 1},
         {"--load-state '" + Path("short.state").string() + "'", "not an analysis state file", 1},
         {"--format xml x.wav", "unknown format", 2},
+        {"--mode fast x.wav", "unknown mode", 2},
         {"--tempo -5 x.wav", "tempo must", 2},
         {"", "give one audio file", 2},
     };

@@ -37,6 +37,7 @@ struct Options {
     float tempo = 0.0f;
     std::int32_t block = 4096;
     bool onsets = false;
+    std::int32_t mode = BREVANT_MODE_SPECIFIED;
     std::string saveState, loadState, plot, input;
 };
 
@@ -48,6 +49,7 @@ struct Result {
     float tempo = 0.0f;
     std::int32_t relation = -1;
     std::int32_t barPhase = -1;
+    std::int32_t mode = BREVANT_MODE_SPECIFIED;
     std::vector<BrevantBeatInfo> beats;
     std::vector<BrevantEventRecord> onsets;
 };
@@ -65,6 +67,9 @@ void PrintUsage(FILE* f) {
         "       brevant [options] --load-state STATE_FILE\n"
         "Prints the tempo, the tempo relation, the bar phase and the beats of an audio file.\n"
         "  -f, --format table|csv|json  output format (table)\n"
+        "  -m, --mode specified|accurate  the specified tracker, or one beat per tapped pulse with\n"
+        "                               the meter (beats per bar in place of the tempo relation);\n"
+        "                               a stored state keeps the mode it was made in (specified)\n"
         "  -g, --gain G                 tracking gain; 0 derives it from the onsets (1.1)\n"
         "  -s, --start FRAME            anchor the grid at this sample frame; 0 = automatic (0)\n"
         "  -k, --keep-backward          keep the beats found walking back from the anchor\n"
@@ -102,6 +107,7 @@ bool ParseInt(const char* s, long lo, long hi, std::int32_t* out) {
 int ParseOptions(int argc, char** argv, Options* o) {
     enum { kNoAdaptive = 256, kNoEstimate, kBlock, kOnsets, kSave, kLoad, kPlot };
     static const option longs[] = {{"format", required_argument, nullptr, 'f'},
+                                   {"mode", required_argument, nullptr, 'm'},
                                    {"gain", required_argument, nullptr, 'g'},
                                    {"start", required_argument, nullptr, 's'},
                                    {"keep-backward", no_argument, nullptr, 'k'},
@@ -121,7 +127,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
         std::fprintf(stderr, "brevant: %s (try --help)\n", what.c_str());
         return kExitUsage;
     };
-    while ((c = getopt_long(argc, argv, "f:g:s:kt:h", longs, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, "f:m:g:s:kt:h", longs, nullptr)) != -1) {
         switch (c) {
             case 'f':
                 if (!std::strcmp(optarg, "table"))
@@ -132,6 +138,14 @@ int ParseOptions(int argc, char** argv, Options* o) {
                     o->format = Format::Json;
                 else
                     return bad(std::string("unknown format '") + optarg + "'");
+                break;
+            case 'm':
+                if (!std::strcmp(optarg, "specified"))
+                    o->mode = BREVANT_MODE_SPECIFIED;
+                else if (!std::strcmp(optarg, "accurate"))
+                    o->mode = BREVANT_MODE_ACCURATE;
+                else
+                    return bad(std::string("unknown mode '") + optarg + "'");
                 break;
             case 'g':
                 if (!ParseFloat(optarg, &o->gain) || o->gain < 0) return bad("gain must be a number of 0 or more");
@@ -209,7 +223,7 @@ bool WriteFile(const std::string& path, const void* data, std::size_t size, std:
 
 class Handle {
 public:
-    Handle(std::int32_t rate, std::int32_t channels) : h_(CreateInstance(rate, channels)) {}
+    Handle(std::int32_t rate, std::int32_t channels, std::int32_t mode) : h_(Create(rate, channels, mode)) {}
     ~Handle() {
         if (h_) h_->ops->Release(h_);
     }
@@ -220,8 +234,17 @@ public:
     const BrevantOps& ops() const { return *h_->ops; }
 
 private:
+    static BrevantHandle* Create(std::int32_t rate, std::int32_t channels, std::int32_t mode) {
+        const BrevantOptions o{static_cast<std::int32_t>(sizeof(BrevantOptions)), channels, mode};
+        return mode == BREVANT_MODE_SPECIFIED ? CreateInstance(rate, channels) : CreateInstanceEx(rate, &o);
+    }
     BrevantHandle* h_;
 };
+
+// The accurate mode marks its state block with "BRAC" in its first bytes.
+std::int32_t ModeOfState(const unsigned char* agents) {
+    return std::memcmp(agents, "BRAC", 4) == 0 ? BREVANT_MODE_ACCURATE : BREVANT_MODE_SPECIFIED;
+}
 
 void Collect(const Handle& h, Result* r) {
     BrevantHandle* p = h.get();
@@ -274,7 +297,8 @@ int FromState(const Options& o, Result* r) {
     SavedState s;
     if (!ReadFile(o.loadState, &bytes, &error)) return Fail(error);
     if (!brevant_cli::DecodeState(bytes, &s, &error)) return Fail(o.loadState + ": " + error);
-    Handle h(s.sampleRate, 1);
+    const std::int32_t mode = ModeOfState(s.agents);
+    Handle h(s.sampleRate, 1, mode);
     if (!h.ok()) return Fail("cannot create an analyser for " + std::to_string(s.sampleRate) + " Hz");
     if (h.ops().SetState(h.get(), s.onsets.data(), static_cast<std::int32_t>(s.onsets.size()), s.agents,
                          BREVANT_AGENT_COUNT, s.exponent) != BREVANT_OK)
@@ -283,6 +307,7 @@ int FromState(const Options& o, Result* r) {
         return Fail(o.loadState + ": invalid stored tempo");
     if (int rc = Track(h, o)) return rc;
     r->source = o.loadState;
+    r->mode = mode;
     r->sampleRate = s.sampleRate;
     r->channels = 0;
     Collect(h, r);
@@ -323,7 +348,8 @@ int FromAudio(const Options& o, Result* r, std::unique_ptr<brevant_cli::Envelope
     if (info.samplerate < BREVANT_MIN_SAMPLE_RATE)
         return Fail(o.input + ": sample rate " + std::to_string(info.samplerate) + " Hz is below 11025 Hz");
 
-    Handle h(info.samplerate, info.channels);
+    Handle h(info.samplerate, info.channels, o.mode);
+    r->mode = o.mode;
     if (!h.ok())
         return Fail("cannot create an analyser for " + std::to_string(info.samplerate) + " Hz, " +
                     std::to_string(info.channels) + " channels");
@@ -434,7 +460,10 @@ void Print(const Result& r, const Options& o) {
             std::printf("source:         %s\n", r.source.c_str());
             std::printf("sample rate:    %d Hz\n", r.sampleRate);
             std::printf("tempo:          %.2f BPM\n", r.tempo);
-            std::printf("tempo relation: %d (%s)\n", r.relation, RelationText(r.relation));
+            if (r.mode == BREVANT_MODE_ACCURATE)
+                std::printf("beats per bar:  %d\n", r.relation);
+            else
+                std::printf("tempo relation: %d (%s)\n", r.relation, RelationText(r.relation));
             std::printf("bar phase:      %d\n", r.barPhase);
             std::printf("onsets:         %zu\n", r.onsets.size());
             std::printf("beats:          %zu\n\n", r.beats.size());
@@ -451,8 +480,9 @@ void Print(const Result& r, const Options& o) {
             }
             break;
         case Format::Csv:
-            std::printf("# source,%s\n# sample_rate,%d\n# tempo,%.4f\n# tempo_relation,%d\n# bar_phase,%d\n",
-                        r.source.c_str(), r.sampleRate, r.tempo, r.relation, r.barPhase);
+            std::printf("# source,%s\n# sample_rate,%d\n# tempo,%.4f\n# %s,%d\n# bar_phase,%d\n", r.source.c_str(),
+                        r.sampleRate, r.tempo, r.mode == BREVANT_MODE_ACCURATE ? "beats_per_bar" : "tempo_relation",
+                        r.relation, r.barPhase);
             std::printf("kind,index,position,seconds,tempo,weight\n");
             for (std::size_t i = 0; i < r.beats.size(); ++i) {
                 const auto& b = r.beats[i];
@@ -465,9 +495,10 @@ void Print(const Result& r, const Options& o) {
             break;
         case Format::Json: {
             std::printf(
-                "{\n  \"source\": %s,\n  \"sample_rate\": %d,\n  \"tempo\": %s,\n  \"tempo_relation\": %d,\n"
+                "{\n  \"source\": %s,\n  \"sample_rate\": %d,\n  \"tempo\": %s,\n  \"%s\": %d,\n"
                 "  \"bar_phase\": %d,\n  \"onset_count\": %zu,\n  \"beats\": [",
-                JsonString(r.source).c_str(), r.sampleRate, JsonNumber(r.tempo, "%.4f").c_str(), r.relation, r.barPhase,
+                JsonString(r.source).c_str(), r.sampleRate, JsonNumber(r.tempo, "%.4f").c_str(),
+                r.mode == BREVANT_MODE_ACCURATE ? "beats_per_bar" : "tempo_relation", r.relation, r.barPhase,
                 r.onsets.size());
             for (std::size_t i = 0; i < r.beats.size(); ++i) {
                 const auto& b = r.beats[i];
