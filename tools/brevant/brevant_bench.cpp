@@ -1,7 +1,8 @@
 // brevant_bench: times a whole analysis (AddSamples, Analyse, TrackBeats) through the public
 // interface, on one core, and counts the heap traffic of the library while audio streams in.
 //   brevant_bench --write-wav FILE [SECONDS]   writes a stereo 44.1 kHz drum pattern
-//   brevant_bench FILE [REPEATS]               analyses FILE (decoded before timing starts)
+//   brevant_bench [--mode accurate] FILE [REPEATS]
+//                                              analyses FILE (decoded before timing starts)
 #include <malloc.h>
 #include <sndfile.h>
 
@@ -116,8 +117,18 @@ int WriteWav(const char* path, double seconds) {
 int main(int argc, char** argv) {
     if (argc >= 3 && !std::strcmp(argv[1], "--write-wav"))
         return WriteWav(argv[2], argc > 3 ? std::atof(argv[3]) : 240.0);
+    std::int32_t mode = BREVANT_MODE_SPECIFIED;
+    if (argc >= 3 && !std::strcmp(argv[1], "--mode")) {
+        if (!std::strcmp(argv[2], "accurate"))
+            mode = BREVANT_MODE_ACCURATE;
+        else if (std::strcmp(argv[2], "specified") != 0)
+            argc = 0;  // usage
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: brevant_bench FILE [REPEATS] | --write-wav FILE [SECONDS]\n");
+        std::fprintf(stderr,
+                     "usage: brevant_bench [--mode specified|accurate] FILE [REPEATS] | --write-wav FILE [SECONDS]\n");
         return 2;
     }
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
@@ -151,7 +162,8 @@ int main(int argc, char** argv) {
         g_peak = base;
         const double c0 = CpuSeconds();
         const auto t0 = Clock::now();
-        BrevantHandle* h = CreateInstance(info.samplerate, nch);
+        const BrevantOptions options{static_cast<std::int32_t>(sizeof(BrevantOptions)), nch, mode};
+        BrevantHandle* h = CreateInstanceEx(info.samplerate, &options);
         if (!h || !h->analyser) {
             std::fprintf(stderr, "brevant_bench: the analyser refused %d Hz, %d channels\n", info.samplerate, nch);
             return 1;
@@ -186,7 +198,8 @@ int main(int argc, char** argv) {
         peakBytes = g_peak.load() - base;
     }
 
-    std::printf("input:            %s, %.1f s, %d Hz, %d channels\n", argv[1], duration, info.samplerate, nch);
+    std::printf("input:            %s, %.1f s, %d Hz, %d channels, %s mode\n", argv[1], duration, info.samplerate, nch,
+                mode == BREVANT_MODE_ACCURATE ? "accurate" : "specified");
     std::printf("result:           %.2f BPM, %d beats\n", tempo, beats);
     std::printf("whole analysis:   CPU %.3f s = %.0fx real time; wall %.3f s = %.0fx (best of %d)\n", bestCpu,
                 duration / bestCpu, best, duration / best, repeats);
