@@ -302,7 +302,15 @@ AccurateBeats AccurateTracker::Track(float tempo) const {
         std::vector<std::int32_t> sorted = intervals;
         std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
         const std::int32_t median = sorted[sorted.size() / 2];
-        r.tempo = median > 0 ? static_cast<float>(60.0 * sampleRate_ / median) : nominal;
+        // Beats sit on whole frames: the mean of the intervals near the median is finer than it.
+        double sum = 0.0;
+        std::int32_t used = 0;
+        for (std::int32_t v : intervals)
+            if (std::abs(v - median) <= median / 8) {
+                sum += v;
+                ++used;
+            }
+        r.tempo = used > 0 && sum > 0.0 ? static_cast<float>(60.0 * sampleRate_ * used / sum) : nominal;
     } else {
         r.tempo = nominal;
     }

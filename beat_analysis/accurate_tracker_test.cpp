@@ -80,7 +80,7 @@ TEST(AccurateTracker, FindsTheTappedPulseOfEachGroove) {
         SCOPED_TRACE(g.name);
         const std::vector<float> mono = testing::SynthGroove(g.bar, g.beatsPerBar, g.bpm, seconds);
         const AccurateBeats r = Decode(mono);
-        EXPECT_NEAR(r.tempo, g.bpm, 0.04 * g.bpm);
+        EXPECT_NEAR(r.tempo, g.bpm, 0.01 * g.bpm);
         // Every played beat after the first two seconds has one tracked beat within 50 ms, and
         // nothing is tracked between them.
         const double period = 60.0 * rate / g.bpm;
