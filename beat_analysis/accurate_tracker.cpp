@@ -263,7 +263,12 @@ AccurateBeats AccurateTracker::Track(float tempo) const {
     const std::int32_t n = frameCount_;
     if (n < kAccurateMinFrames) return r;
     const std::vector<float> o = OnsetFunction(envelope_, n, fps_);
-    const double period = tempo > 0.0f ? 60.0 * fps_ / tempo : detail::PulsePeriod(o, fps_);
+    // A held tempo far outside the pulse range is folded by octaves into it, which also bounds
+    // the decoding's work per frame.
+    double bpm = tempo;
+    while (bpm > 0.0 && bpm < kMinBpm) bpm *= 2.0;
+    while (bpm > kMaxBpm) bpm *= 0.5;
+    const double period = bpm > 0.0 ? 60.0 * fps_ / bpm : detail::PulsePeriod(o, fps_);
     if (!(period >= 2.0)) return r;
     std::vector<std::int32_t> frames = detail::DecodeBeats(o, period);
 

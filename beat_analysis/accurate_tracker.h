@@ -57,7 +57,8 @@ public:
 
     // Tempo of the tapped pulse in BPM from the envelope, 0 when it is too short.
     float EstimateTempo() const;
-    // Beats at the given tempo (estimated when not positive). Throws std::bad_alloc.
+    // Beats at the given tempo (estimated when not positive; folded by octaves into 40..240
+    // BPM). Throws std::bad_alloc.
     AccurateBeats Track(float tempo) const;
 
 private:

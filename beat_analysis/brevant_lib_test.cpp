@@ -329,6 +329,12 @@ TEST(BrevantLibrary, AccurateStateRestoresItsBeatsAndRefusesTheOtherModesState) 
     EXPECT_EQ(Call<std::int32_t>(g, kTrackBeats, 1.1f, std::int32_t{0}, std::int32_t{0}, std::int32_t{1}), BREVANT_OK);
     EXPECT_TRUE(SamePositions(ReadBeats(g), beats));
     EXPECT_EQ(Call<std::int32_t>(g, kGetBarPhase), phase);
+    // A tempo far below the pulse range is folded into it: here to half the pulse.
+    EXPECT_EQ(Call<std::int32_t>(g, kSetTempo, tempo / 4), BREVANT_OK);
+    EXPECT_EQ(Call<std::int32_t>(g, kTrackBeats, 1.1f, std::int32_t{0}, std::int32_t{0}, std::int32_t{1}), BREVANT_OK);
+    EXPECT_NEAR(static_cast<double>(Call<std::int32_t>(g, kGetBeatCount)), beats.size() / 2.0, 2.0);
+    EXPECT_EQ(Call<std::int32_t>(g, kSetTempo, tempo), BREVANT_OK);
+    EXPECT_EQ(Call<std::int32_t>(g, kTrackBeats, 1.1f, std::int32_t{0}, std::int32_t{0}, std::int32_t{1}), BREVANT_OK);
 
     // A state records its mode: each mode refuses the other's, and keeps what it had.
     BrevantHandle* d = lib.create()(kRate, 2);

@@ -144,8 +144,10 @@ typedef BrevantHandle*(BREVANT_API* BrevantCreateInstanceFn)(int32_t sampleRate,
  *   beat, weight = onset strength at the beat (0..1). GetTempo: BPM of that pulse.
  * - no audio is kept: Analyse and TrackBeats decode the whole stream (its first hour) in one
  *   offline pass; TrackBeats checks gain as the other mode does and otherwise decodes at the
- *   tempo held (GetTempo or SetTempo); its other arguments do not steer it. ERR_NOT_READY with
- *   less than about 2.3 s of audio.
+ *   tempo held (GetTempo or SetTempo, folded by octaves into 40..240 BPM); its other arguments
+ *   do not steer it. ERR_NOT_READY with less than about 2.3 s of audio.
+ * - EstimateTempo: the pulse's tempo from the audio so far (0 under about 2.3 s).
+ *   IsBufferFull: 1 once 24 s have been fed.
  * - GetBarPhase: index (0..beats per bar - 1) of the first downbeat, -1 when no meter was found.
  * - GetTempoRelation: beats per bar (2, 3 or 4), -1 when no meter was found.
  * - GetState: onsets = the onset envelope (value and aux1: flux of two bands); the agent block
