@@ -22,7 +22,7 @@ constexpr double kLowBandHz = 200.0;
 constexpr float kCompression = 10.0f;
 constexpr double kMinBpm = 40.0, kMaxBpm = 240.0;
 constexpr double kPriorBpm = 120.0, kPriorOctaves = 1.0;
-constexpr double kTightness = 100.0;
+constexpr double kTightness = 50.0;
 // The flux peaks when the onset is this far ahead of the window's centre (found with clicks).
 constexpr double kOnsetLeadSeconds = -0.005;
 
