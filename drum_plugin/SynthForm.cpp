@@ -5,6 +5,7 @@
 
 #include "controls/NameEdit.h"
 #include "drum_plugin/SynthRes.h"
+#include "drum_plugin/patch_ops.h"
 #include "drum_plugin/test_plug.h"
 
 namespace {
@@ -325,11 +326,7 @@ void TSynthEditorForm::CreateControls() {
 }
 
 std::string TSynthEditorForm::PatchListText(int slot, bool withNote) const {
-    if (slot < 0 || slot >= kNoteCount) return std::string();
-    const std::string note = NoteName(NoteOfSlot(slot));
-    const std::string& name = Plug->Model.Patches.Names[slot];
-    if (name.empty()) return note;
-    return withNote ? name + " (" + note + ")" : name;
+    return ::PatchListText(Plug->Model.Patches, slot, withNote);
 }
 
 void TSynthEditorForm::ShowParamValue(int local, int value) {
